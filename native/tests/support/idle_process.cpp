@@ -1,0 +1,6 @@
+// Waits until it is killed, whatever its arguments.
+#include <unistd.h>
+
+int main() {
+  for (;;) ::pause();
+}
