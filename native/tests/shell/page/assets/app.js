@@ -1,0 +1,91 @@
+// Exercises the shell from inside its own page and reports what happened.
+const shell = window.__CORVANE_SHELL__;
+const results = { marker: typeof shell === 'object' && shell !== null };
+const violations = [];
+document.addEventListener('securitypolicyviolation', (e) => {
+  violations.push({ directive: e.effectiveDirective, blocked: e.blockedURI, policy: e.originalPolicy });
+});
+
+const settle = (promise) =>
+  promise.then((value) => ({ ok: true, value }), (error) => ({ ok: false, value: error }));
+const timeout = (ms, value) => new Promise((resolve) => setTimeout(() => resolve(value), ms));
+
+function loads(tag, url) {
+  return new Promise((resolve) => {
+    const el = document.createElement(tag);
+    el.onload = () => resolve('loaded');
+    el.onerror = () => resolve('failed');
+    el.src = url;
+    document.body.appendChild(el);
+    setTimeout(() => resolve('timeout'), 5000);
+  });
+}
+
+async function run() {
+  const config = await shell.invoke('config');
+  results.size = [window.innerWidth, window.innerHeight];
+  const runs = Number(localStorage.getItem('runs') || '0') + 1;
+  localStorage.setItem('runs', String(runs));
+  results.runs = runs;
+
+  results.echo = await settle(shell.invoke('echo', { a: [1, 'é', null], b: { c: true } }));
+  results.noArgs = await settle(shell.invoke('echo'));
+  results.bytes = await settle(shell.invoke('echo', new Uint8Array([0, 255, 7])));
+  results.buffer = await settle(shell.invoke('echo', new Uint8Array([9, 8]).buffer));
+  results.fail = await settle(shell.invoke('fail', {}));
+  results.later = await settle(shell.invoke('later', {}));
+  results.unanswered = await settle(shell.invoke('drop', {}));
+  results.badAnswer = await settle(shell.invoke('bad_answer', {}));
+  results.unknown = await settle(shell.invoke('nope', {}));
+  results.setTitle = await settle(shell.invoke('shell:window|set_title', { title: 'x' }));
+  results.unknownShell = await settle(shell.invoke('shell:event|bogus', {}));
+  results.listenNoHandler = await settle(shell.invoke('shell:event|listen', { event: 'ping' }));
+
+  // Events: a native emit from a worker thread reaches the subscribed handler.
+  const seen = [];
+  const handler = shell.transformCallback((event) => seen.push(event));
+  const eventId = await shell.invoke('shell:event|listen', { event: 'ping', handler });
+  await shell.invoke('emit', { event: 'ping', payload: { n: 1, text: 'l\'été "x" \u2028' } });
+  await shell.invoke('emit', { event: 'other', payload: 2 });
+  for (let i = 0; i < 100 && seen.length < 1; ++i) await timeout(50);
+  results.eventId = eventId;
+  results.events = seen.slice();
+  await shell.invoke('shell:event|unlisten', { event: 'ping', eventId });
+  await shell.invoke('emit', { event: 'ping', payload: { n: 2 } });
+  await timeout(300);
+  results.afterUnlisten = seen.length;
+  // The page's own emit through the shell's event set.
+  const own = [];
+  const ownHandler = shell.transformCallback((event) => own.push(event.payload));
+  await shell.invoke('shell:event|listen', { event: 'page', handler: ownHandler });
+  results.pageEmit = await settle(shell.invoke('shell:event|emit', { event: 'page', payload: [3] }));
+  for (let i = 0; i < 100 && own.length < 1; ++i) await timeout(50);
+  results.pageEvents = own;
+
+  // The security policy.
+  results.fetchAllowed = await settle(fetch(config.allowed + '/data').then((r) => r.text()));
+  results.fetchBlocked = await settle(fetch(config.blocked + '/data').then((r) => r.text()));
+  results.scriptBlocked = await loads('script', config.blocked + '/script.js');
+  results.scriptAllowedOrigin = await loads('script', config.allowed + '/script.js');
+  results.imageAllowed = await loads('img', config.allowed + '/image.png');
+  results.imageBlocked = await loads('img', config.blocked + '/image.png');
+  results.imageData = await loads(
+    'img',
+    'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7'
+  );
+  const inline = document.createElement('script');
+  inline.textContent = 'window.inlineRan = true;';
+  document.body.appendChild(inline);
+  results.inlineRan = window.inlineRan === true;
+  try {
+    results.evalRan = eval('1 + 1') === 2;
+  } catch {
+    results.evalRan = false;
+  }
+  results.externalRan = window.externalRan === true;
+  await timeout(200);
+  results.violations = violations;
+  await shell.invoke('report', results);
+}
+
+run().catch((error) => shell.invoke('report', { crashed: String(error) }));

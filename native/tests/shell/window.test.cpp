@@ -1,0 +1,354 @@
+// The shell's real window under Xvfb: the test program serves a small page,
+// which exercises the bridge and the security policy and reports back.
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+#ifndef SHELL_WINDOW_APP
+#error "SHELL_WINDOW_APP must name the test program"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using namespace std::chrono_literals;
+
+// A plain HTTP server on 127.0.0.1 that answers every GET and counts them.
+class HttpServer {
+ public:
+  HttpServer() : acceptor_(io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~HttpServer() {
+    stop_ = true;
+    // Wake the blocking accept.
+    try {
+      tcp::socket poke(io_);
+      poke.connect(acceptor_.local_endpoint());
+    } catch (...) {
+    }
+    thread_.join();
+  }
+  std::string origin() const {
+    return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
+  }
+  int hits() const { return hits_; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      tcp::socket socket(io_);
+      boost::system::error_code ec;
+      acceptor_.accept(socket, ec);
+      if (ec || stop_) continue;
+      asio::streambuf buffer;
+      asio::read_until(socket, buffer, "\r\n\r\n", ec);
+      if (ec) continue;
+      std::string request(asio::buffers_begin(buffer.data()), asio::buffers_end(buffer.data()));
+      ++hits_;
+      std::string type = "text/plain";
+      std::string body = "served";
+      if (request.find("/script.js") != std::string::npos) {
+        type = "text/javascript";
+        body = "window.externalRan = true;";
+      } else if (request.find("/image.png") != std::string::npos) {
+        type = "image/gif";
+        static const unsigned char gif[] = {
+            0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
+            0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
+            0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x01, 0x44, 0x00, 0x3b};
+        body.assign(reinterpret_cast<const char*>(gif), sizeof gif);
+      }
+      const std::string answer =
+          "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+          "\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: " + std::to_string(body.size()) +
+          "\r\nConnection: close\r\n\r\n" + body;
+      asio::write(socket, asio::buffer(answer), ec);
+    }
+  }
+
+  asio::io_context io_;
+  tcp::acceptor acceptor_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> hits_{0};
+  std::thread thread_;
+};
+
+std::string run_tool(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, pipe)) out += buf;
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The test program as a child with its stdin and stdout on pipes.
+class WindowApp {
+ public:
+  WindowApp(const fs::path& home, const std::string& allowed, const std::string& blocked) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      setenv("HOME", home.c_str(), 1);
+      setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+      setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+      execl(SHELL_WINDOW_APP, SHELL_WINDOW_APP, allowed.c_str(), blocked.c_str(), nullptr);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    stdout_ = out[0];
+  }
+  ~WindowApp() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (stdin_ >= 0) close(stdin_);
+    if (stdout_ >= 0) close(stdout_);
+  }
+
+  // The next stdout line that starts with `prefix`, within `timeout`.
+  std::optional<std::string> line_starting(const std::string& prefix,
+                                           std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        if (line.starts_with(prefix)) return line.substr(prefix.size());
+        continue;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left <= 0ms) return std::nullopt;
+      pollfd p{stdout_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+      char chunk[4096];
+      const auto n = read(stdout_, chunk, sizeof chunk);
+      if (n <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  void send(const std::string& line) {
+    const std::string text = line + "\n";
+    [[maybe_unused]] auto n = write(stdin_, text.data(), text.size());
+  }
+
+  // The exit status once the process ends within `timeout`.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int stdout_ = -1;
+  bool exited_ = false;
+  std::string buffer_;
+};
+
+std::optional<nlohmann::json> report_of(WindowApp& app) {
+  auto line = app.line_starting("REPORT ", 60s);
+  if (!line) return std::nullopt;
+  return nlohmann::json::parse(*line);
+}
+
+std::optional<std::pair<int, int>> window_size(const std::string& id) {
+  const std::string info = run_tool("xwininfo -id " + id);
+  std::smatch w, h;
+  static const std::regex width(R"(Width: (\d+))"), height(R"(Height: (\d+))");
+  if (!std::regex_search(info, w, width) || !std::regex_search(info, h, height)) {
+    return std::nullopt;
+  }
+  return std::pair{std::stoi(w[1]), std::stoi(h[1])};
+}
+
+class ShellWindow : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = fs::temp_directory_path() / ("shell-window-" + std::to_string(getpid()));
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    allowed_ = std::make_unique<HttpServer>();
+    blocked_ = std::make_unique<HttpServer>();
+    app_ = std::make_unique<WindowApp>(home_, allowed_->origin(), blocked_->origin());
+    report_ = report_of(*app_);
+  }
+  static void TearDownTestSuite() {
+    app_.reset();
+    allowed_.reset();
+    blocked_.reset();
+    fs::remove_all(home_);
+  }
+  void SetUp() override {
+    if (!report_) GTEST_FAIL() << "the page sent no report";
+    ASSERT_FALSE(report_->contains("crashed")) << report_->dump();
+  }
+  const nlohmann::json& report() const { return *report_; }
+
+  static inline fs::path home_;
+  static inline std::unique_ptr<HttpServer> allowed_, blocked_;
+  static inline std::unique_ptr<WindowApp> app_;
+  static inline std::optional<nlohmann::json> report_;
+};
+
+nlohmann::json answer(bool ok, nlohmann::json value) {
+  return {{"ok", ok}, {"value", std::move(value)}};
+}
+
+TEST_F(ShellWindow, InvokeSettlesThePagesPromises) {
+  const auto& r = report();
+  EXPECT_EQ(r["marker"], true);
+  const std::vector<std::pair<std::string, nlohmann::json>> cases = {
+      {"echo", answer(true, {{"a", {1, "é", nullptr}}, {"b", {{"c", true}}}})},
+      {"noArgs", answer(true, nlohmann::json::object())},
+      {"bytes", answer(true, {{"raw", {0, 255, 7}}})},
+      {"buffer", answer(true, {{"raw", {9, 8}}})},
+      {"fail", answer(false, "raté")},
+      {"later", answer(true, "from a worker")},
+      {"unanswered", answer(false, "la commande n'a pas répondu")},
+      {"badAnswer", answer(false, "la réponse de la commande n'est pas du JSON valide")},
+      {"unknown", answer(false, shell::texts::command_not_found("nope"))},
+  };
+  for (const auto& [key, expected] : cases) EXPECT_EQ(r[key], expected) << key;
+}
+
+TEST_F(ShellWindow, ShellCommandsOutsideTheCapabilityAreRejected) {
+  const auto& r = report();
+  EXPECT_EQ(r["setTitle"], answer(false, shell::texts::not_allowed("shell:window|set_title")));
+  EXPECT_EQ(r["unknownShell"], answer(false, shell::texts::not_allowed("shell:event|bogus")));
+  EXPECT_EQ(r["listenNoHandler"],
+            answer(false, shell::texts::invalid_args("handler", "shell:event|listen",
+                                                     shell::texts::missing_key("handler"))));
+}
+
+TEST_F(ShellWindow, NativeEmitsReachSubscribedHandlersOnly) {
+  const auto& r = report();
+  ASSERT_EQ(r["events"].size(), 1u) << r.dump();
+  const auto& event = r["events"][0];
+  EXPECT_EQ(event["event"], "ping");
+  EXPECT_EQ(event["id"], r["eventId"]);
+  EXPECT_EQ(event["payload"], (nlohmann::json{{"n", 1}, {"text", "l'été \"x\" \u2028"}}));
+  EXPECT_EQ(r["afterUnlisten"], 1) << "an emit after unlisten still arrived";
+  EXPECT_EQ(r["pageEmit"], answer(true, nullptr));
+  EXPECT_EQ(r["pageEvents"], nlohmann::json::array({nlohmann::json::array({3})}));
+}
+
+TEST_F(ShellWindow, ThePolicyHeaderIsEnforced) {
+  const auto& r = report();
+  EXPECT_EQ(r["fetchAllowed"], answer(true, "served"));
+  EXPECT_EQ(r["fetchBlocked"]["ok"], false);
+  EXPECT_EQ(r["scriptBlocked"], "failed");
+  EXPECT_EQ(r["scriptAllowedOrigin"], "failed");
+  EXPECT_EQ(r["externalRan"], false);
+  EXPECT_EQ(r["imageAllowed"], "loaded");
+  EXPECT_EQ(r["imageBlocked"], "failed");
+  EXPECT_EQ(r["imageData"], "loaded");
+  EXPECT_EQ(r["inlineRan"], false);
+  EXPECT_EQ(r["evalRan"], false);
+  EXPECT_EQ(blocked_->hits(), 0) << "a blocked request reached its server";
+
+  // The document's policy, as the violation reports give it.
+  ASSERT_FALSE(r["violations"].empty());
+  const std::string policy = r["violations"][0]["policy"];
+  const std::string configured = "default-src 'self'; img-src 'self' data: " + allowed_->origin() +
+                                 "; connect-src 'self' ipc: " + "http://ipc.localhost " +
+                                 allowed_->origin() + "; style-src 'self' 'unsafe-inline'";
+  EXPECT_TRUE(std::regex_match(
+      policy,
+      std::regex(std::regex_replace(configured, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                 "; script-src 'self' 'sha256-[A-Za-z0-9+/]{43}='")))
+      << policy;
+}
+
+TEST_F(ShellWindow, OpensAtItsSizeAndKeepsItsMinimum) {
+  EXPECT_EQ(report()["size"], nlohmann::json::array({1280, 820}));
+  const std::string id =
+      run_tool("xdotool search --sync --onlyvisible --name '^Shell Test$' | head -n1");
+  ASSERT_FALSE(id.empty());
+  const std::string trimmed = id.substr(0, id.find('\n'));
+  const std::string hints = run_tool("xwininfo -size -id " + trimmed);
+  EXPECT_NE(hints.find("minimum size: 1024 by 700"), std::string::npos) << hints;
+  auto size = window_size(trimmed);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, (std::pair{1280, 820}));
+
+  // Shrinking below the minimum gives the minimum; growing is free.
+  const std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> cases = {
+      {{600, 400}, {1024, 700}}, {{1500, 650}, {1500, 700}}, {{1300, 900}, {1300, 900}}};
+  for (const auto& [asked, expected] : cases) {
+    run_tool("xdotool windowsize " + trimmed + " " + std::to_string(asked.first) + " " +
+             std::to_string(asked.second));
+    std::optional<std::pair<int, int>> now;
+    for (int i = 0; i < 100 && (now = window_size(trimmed)) != expected; ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(now, expected) << asked.first << "x" << asked.second;
+  }
+}
+
+TEST_F(ShellWindow, LocalStorageSurvivesARestart) {
+  EXPECT_EQ(report()["runs"], 1);
+  app_->send("close");
+  EXPECT_EQ(app_->wait_exit(20s), 0);
+  WindowApp again(home_, allowed_->origin(), blocked_->origin());
+  auto second = report_of(again);
+  ASSERT_TRUE(second);
+  EXPECT_EQ((*second)["runs"], 2);
+  again.send("close");
+  EXPECT_EQ(again.wait_exit(20s), 0);
+}
+
+}  // namespace
