@@ -18,12 +18,19 @@
 
 namespace {
 
+bool is_viewable(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The first viewable window with that title (toolkits also keep hidden
+// windows titled like the application).
 std::optional<Window> find_titled(Display* display, Window window, const std::string& title) {
   char* name = nullptr;
   if (XFetchName(display, window, &name) && name) {
     const bool match = title == name;
     XFree(name);
-    if (match) return window;
+    if (match && is_viewable(display, window)) return window;
   }
   Window root_return = 0;
   Window parent_return = 0;
@@ -44,10 +51,9 @@ int find(Display* display, const std::string& title, double timeout_seconds) {
   while (std::chrono::steady_clock::now() < deadline) {
     if (auto window = find_titled(display, DefaultRootWindow(display), title)) {
       XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, *window, &attributes) && attributes.map_state == IsViewable) {
-        std::printf("%lu %d %d\n", *window, attributes.width, attributes.height);
-        return 0;
-      }
+      XGetWindowAttributes(display, *window, &attributes);
+      std::printf("%lu %d %d\n", *window, attributes.width, attributes.height);
+      return 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

@@ -12,6 +12,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -56,15 +58,27 @@ class Runtime {
   template <class Job>
   auto spawn_blocking(Job job)
       -> boost::asio::awaitable<std::optional<std::invoke_result_t<Job>>> {
-    using Value = std::invoke_result_t<Job>;
-    try {
-      co_return co_await boost::asio::co_spawn(
-          blocking_.get_executor(),
-          [job = std::move(job)]() mutable -> boost::asio::awaitable<Value> { co_return job(); },
-          boost::asio::use_awaitable);
-    } catch (...) {
-      co_return std::nullopt;
-    }
+    using Value = std::optional<std::invoke_result_t<Job>>;
+    auto resume_on = co_await boost::asio::this_coro::executor;
+    // The job and the handler travel by value through plain handlers: no
+    // coroutine lambda with captures is involved, so nothing can dangle.
+    co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>,
+                                                   void(Value)>(
+        [this, resume_on](auto handler, Job job) {
+          boost::asio::post(blocking_, [handler = std::move(handler), job = std::move(job),
+                                        resume_on]() mutable {
+            Value value;
+            try {
+              value.emplace(job());
+            } catch (...) {
+            }
+            boost::asio::post(resume_on,
+                              [handler = std::move(handler), value = std::move(value)]() mutable {
+                                std::move(handler)(std::move(value));
+                              });
+          });
+        },
+        boost::asio::use_awaitable, std::move(job));
   }
 
  private:
