@@ -24,7 +24,7 @@ Result<std::shared_ptr<ssl::context>> make_client_tls(std::string_view root_ca_p
     // leaving the connection's own security level untouched. No host-name
     // check: the peer is always 127.0.0.1.
     X509_VERIFY_PARAM* param = SSL_CTX_get0_param(tls->native_handle());
-    (void)param;
+    X509_VERIFY_PARAM_set_auth_level(param, 0);
     return R::ok(std::move(tls));
   } catch (const boost::system::system_error& e) {
     return R::fail(e.code().message());

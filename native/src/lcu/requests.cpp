@@ -40,7 +40,7 @@ asio::awaitable<std::optional<std::string>> LcuResponse::read_body() {
   if (!connection) co_return std::nullopt;
   beast::error_code ec;
   try {
-    beast::get_lowest_layer(connection->stream).expires_after(std::chrono::seconds(2));
+    // Still under the deadline set when the request started.
     co_await http::async_read(connection->stream, connection->buffer, connection->parser,
                               asio::redirect_error(asio::use_awaitable, ec));
   } catch (const std::exception&) {

@@ -19,7 +19,8 @@
 
 namespace corvane {
 
-using EventSocket = boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
+using EventSocket =
+    boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
 // Opens "wss://127.0.0.1:{port}/" with the Authorization header, trusting what
 // the HTTP client trusts.
