@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "lcu/lockfile.hpp"
+#include "lcu/utf8.hpp"
 
 namespace corvane {
 namespace {
@@ -48,7 +49,7 @@ CommandLineCredentials scan(const std::vector<std::string>& args) {
 }  // namespace
 
 bool is_client_process(std::string_view name) {
-  const auto lowered = to_lower_text(to_text(name));
+  const auto lowered = unicode_lower(utf8_lossy(name));
   return lowered == "leagueclient.exe" || lowered == "leagueclientux.exe";
 }
 
@@ -63,7 +64,7 @@ std::vector<ProcessId> client_process_ids(const ProcessSnapshot& snapshot) {
 std::vector<std::string> command_line_args(const ProcessInfo& process) {
   std::vector<std::string> args;
   args.reserve(process.args.size());
-  for (const auto& arg : process.args) args.push_back(to_text(arg));
+  for (const auto& arg : process.args) args.push_back(utf8_lossy(arg));
   return args;
 }
 

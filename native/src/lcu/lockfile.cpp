@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lcu/process_list.hpp"
+#include "lcu/utf8.hpp"
 
 namespace corvane {
 

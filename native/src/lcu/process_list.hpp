@@ -43,14 +43,4 @@ class ProcessLister {
 // This platform's lister (reads /proc).
 const ProcessLister& system_process_lister();
 
-// Text of the process table.
-
-// Invalid UTF-8 sequences become U+FFFD; valid text passes unchanged.
-std::string to_text(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
-// Lower case by the Unicode rules (valid UTF-8 in, valid UTF-8 out).
-std::string to_lower_text(std::string_view text);
-// Unicode White_Space removed at both ends (valid UTF-8 in).
-std::string_view trim_white_space(std::string_view text);
-
 }  // namespace corvane

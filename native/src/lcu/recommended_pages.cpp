@@ -1,9 +1,9 @@
 #include "lcu/recommended_pages.hpp"
 
-#include <cwchar>
-#include <locale>
 #include <optional>
 #include <string>
+
+#include "lcu/utf8.hpp"
 
 namespace corvane {
 namespace {
@@ -22,63 +22,6 @@ std::uint32_t member_u32(const Json& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end()) return 0;
   return low_u32(*found).value_or(0);
-}
-
-// Appends the UTF-8 form of one code point.
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The next code point of valid UTF-8 text (JSON strings are valid UTF-8).
-char32_t next_code_point(const std::string& text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-  while (extra-- > 0 && at < text.size()) {
-    c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-  }
-  return c;
-}
-
-// Lower-cases every code point by the Unicode tables of the C.UTF-8 locale,
-// independent of the process's own locale; ASCII only where that locale is
-// missing.
-std::string to_lower(const std::string& text) {
-  static const std::ctype<wchar_t>* const facet = []() -> const std::ctype<wchar_t>* {
-    try {
-      static const std::locale utf8("C.UTF-8");
-      return &std::use_facet<std::ctype<wchar_t>>(utf8);
-    } catch (...) {
-      return nullptr;
-    }
-  }();
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    char32_t c = next_code_point(text, at);
-    if (facet != nullptr) {
-      c = static_cast<char32_t>(facet->tolower(static_cast<wchar_t>(c)));
-    } else if (c >= U'A' && c <= U'Z') {
-      c += U'a' - U'A';
-    }
-    append_utf8(out, c);
-  }
-  return out;
 }
 
 }  // namespace
@@ -111,7 +54,7 @@ std::vector<RecommendedPage> parse_recommended_pages(const Json& value) {
 
     RecommendedPage page;
     const Json& position = field("position");
-    if (position.is_string()) page.position = to_lower(position.get_ref<const std::string&>());
+    if (position.is_string()) page.position = unicode_lower(position.get_ref<const std::string&>());
     page.primaryStyleId = member_u32(element, "primaryPerkStyleId");
     page.subStyleId = member_u32(element, "secondaryPerkStyleId");
     page.perks = collect_ids(field("perks"));

@@ -6,6 +6,7 @@
 #include "lcu/finder.hpp"
 #include "lcu/lockfile.hpp"
 #include "lcu/process_list.hpp"
+#include "lcu/utf8.hpp"
 
 namespace corvane {
 namespace {
@@ -94,13 +95,13 @@ TEST(ClientProcessName, ComparesTheWholeNameInAnyLetterCase) {
 }
 
 TEST(ProcessText, ReplacesInvalidUtf8AndLowersBeyondAscii) {
-  EXPECT_EQ(to_text("a\xFF"
-                    "b\xE2\x82"),
+  EXPECT_EQ(utf8_lossy("a\xFF"
+                       "b\xE2\x82"),
             "a\xEF\xBF\xBD"
             "b\xEF\xBF\xBD");
-  EXPECT_EQ(to_text("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
-  EXPECT_EQ(to_text("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
-  EXPECT_EQ(to_lower_text("\xC3\x89T\xC3\x89 \xCE\xA3"), "\xC3\xA9t\xC3\xA9 \xCF\x83");
+  EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
+  EXPECT_EQ(utf8_lossy("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(unicode_lower("\xC3\x89T\xC3\x89 \xCE\xA3"), "\xC3\xA9t\xC3\xA9 \xCF\x83");
 }
 
 TEST(ProcessText, ArgumentsBecomeTextOneByOne) {
