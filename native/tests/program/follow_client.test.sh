@@ -77,6 +77,5 @@ kill "$fake_pid"
 wait "$fake_pid" 2>/dev/null || true
 fake_pid=""
 wait_for grey 30 || { cp "$work/shot.png" "$out/still-detected.png"; echo "the pill stayed green"; exit 1; }
-sleep 1
-import -window "$window" "$out/client-gone.png"
+cp "$work/shot.png" "$out/client-gone.png"  # the waiting panel, with the reason while it lasts
 echo "end-to-end test passed"
