@@ -9,7 +9,7 @@ packages=(
   libwebkit2gtk-4.1-dev libboost-dev libssl-dev nlohmann-json3-dev libbrotli-dev
   libgtest-dev googletest
   nodejs npm
-  xvfb xauth xdotool x11-utils imagemagick openssl
+  xvfb xauth xdotool x11-utils imagemagick openssl python3
   chromium fonts-dejavu-core
 )
 
