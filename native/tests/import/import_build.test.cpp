@@ -141,16 +141,15 @@ TEST_F(ImportBuild, AFailedDeletionStopsOnlyTheRuneStep) {
 TEST_F(ImportBuild, ARefusedPageIsPostedAgainAfterDeletingTheCurrentPage) {
   auto& lcu = harness.lcu;
   lcu.set_route("GET", kPages, Answer::json(200, "[]"));
-  lcu.set_route("POST", kPages, Answer::json(400, R"({"message":"trop de pages"})"));
+  // The client refuses the first page and accepts the second.
+  lcu.set_route_sequence(
+      "POST", kPages,
+      {Answer::json(400, R"({"message":"trop de pages"})"), Answer::json(200, "{}")});
   lcu.set_route("GET", kCurrentPage,
                 Answer::json(200, R"({"id":77,"name":"Mine","isDeletable":true})"));
-  // The deletion is held back long enough for the page to be accepted next time.
-  lcu.set_route("DELETE", std::string(kPages) + "/77",
-                Answer::json(204, "").after(std::chrono::milliseconds(1000)));
+  lcu.set_route("DELETE", std::string(kPages) + "/77", Answer::json(204, ""));
 
   auto call = harness.start("import_build", request_json("[]"));
-  ASSERT_TRUE(lcu.wait_for_requests(4));
-  lcu.set_route("POST", kPages, Answer::json(200, "{}"));
   const auto answer = CommandHarness::answer_of(call);
 
   EXPECT_EQ(answer.value, steps({{"Runes", nullptr}, {"Sorts", nullptr}}));
