@@ -29,6 +29,13 @@ function(corvane_page_build target out_dir cdn service)
     COMMENT "Building the page into ${out_dir}"
     VERBATIM)
   add_custom_target(${target} DEPENDS "${stamp}")
+  # Vite refuses to run two builds of one project at once: chain the page
+  # builds so that they run one after the other.
+  get_property(previous GLOBAL PROPERTY CORVANE_LAST_PAGE_TARGET)
+  if(previous)
+    add_dependencies(${target} ${previous})
+  endif()
+  set_property(GLOBAL PROPERTY CORVANE_LAST_PAGE_TARGET ${target})
   set_property(TARGET ${target} PROPERTY PAGE_DIR "${out_dir}")
   set_property(TARGET ${target} PROPERTY PAGE_STAMP "${stamp}")
 endfunction()
