@@ -1,5 +1,6 @@
 #include "models/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -330,6 +331,36 @@ class Parser {
 
   static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+  // Whether the unsigned number text [first, last), already known to be out of
+  // range, is too large rather than too small: the decimal exponent of its
+  // leading significant digit is then far above zero, never near it.
+  static bool beyond_largest(const char* first, const char* last) {
+    constexpr long long kClamp = 1'000'000'000;
+    long long int_len = 0;
+    long long leading_zeros = 0;  // digits before the first non-zero one
+    bool in_fraction = false;
+    bool significant = false;
+    const char* q = first;
+    for (; q != last && *q != 'e' && *q != 'E'; ++q) {
+      if (*q == '.') {
+        in_fraction = true;
+        continue;
+      }
+      if (!in_fraction) ++int_len;
+      if (*q != '0') significant = true;
+      if (!significant) ++leading_zeros;
+    }
+    long long exponent = 0;
+    if (q != last) {
+      ++q;
+      const bool minus = *q == '-';
+      if (*q == '+' || *q == '-') ++q;
+      for (; q != last; ++q) exponent = std::min(kClamp, exponent * 10 + (*q - '0'));
+      if (minus) exponent = -exponent;
+    }
+    return int_len - 1 - leading_zeros + exponent >= 0;
+  }
+
   bool parse_number(Json& out) {
     const char* start = p_;
     const bool negative = *p_ == '-';
@@ -391,14 +422,7 @@ class Parser {
     if (ptr != p_) return fail("invalid number");
     if (ec == std::errc::result_out_of_range) {
       // Underflow reads as zero; overflow has no number to hold it.
-      bool big = false;
-      for (const char* q = digits; q != p_; ++q) {
-        if (*q == 'e' || *q == 'E') {
-          big = q[1] != '-';
-          break;
-        }
-      }
-      if (big || std::isinf(value)) return fail("number out of range");
+      if (beyond_largest(digits, p_) || std::isinf(value)) return fail("number out of range");
       value = negative ? -0.0 : 0.0;
     } else if (ec != std::errc()) {
       return fail("invalid number");

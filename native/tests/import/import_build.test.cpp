@@ -45,6 +45,10 @@ class ImportBuild : public ::testing::Test {
  protected:
   void SetUp() override {
     harness.connect();
+    answer_every_request();
+  }
+
+  void answer_every_request() {
     auto& lcu = harness.lcu;
     lcu.set_route("GET", kPages, Answer::json(200, R"([
         {"id":1,"name":"Corvane Lux","isDeletable":true},
@@ -136,6 +140,82 @@ TEST_F(ImportBuild, AFailedDeletionStopsOnlyTheRuneStep) {
           "GET /lol-champ-select/v1/session", "PATCH /lol-champ-select/v1/session/my-selection",
           "GET /lol-summoner/v1/current-summoner", "GET /lol-item-sets/v1/item-sets/42/sets",
           "PUT /lol-item-sets/v1/item-sets/42/sets"}));
+}
+
+// Each failed request becomes the error of its own step, ends that step where
+// it failed, and leaves the other steps to run.
+TEST_F(ImportBuild, AFailedRequestBecomesItsStepsError) {
+  const std::string pages_get = "GET /lol-perks/v1/pages";
+  const std::string post = "POST /lol-perks/v1/pages";
+  const std::vector<std::string> spells = {"GET /lol-champ-select/v1/session",
+                                           "PATCH /lol-champ-select/v1/session/my-selection"};
+  const std::string summoner = "GET /lol-summoner/v1/current-summoner";
+  const std::string sets_get = "GET /lol-item-sets/v1/item-sets/42/sets";
+  const std::string sets_put = "PUT /lol-item-sets/v1/item-sets/42/sets";
+  struct Case {
+    const char* name;
+    const char* method;
+    std::string path;
+    Answer answer;
+    std::vector<std::string> runes, items;  // the requests of these two steps
+    Json runes_error, items_error;
+  };
+  const std::vector<Case> cases = {
+      {"page list unreadable",
+       "GET",
+       kPages,
+       Answer::json(500, R"({"message":"pages indisponibles"})"),
+       {pages_get},
+       {summoner, sets_get, sets_put},
+       "500 pages indisponibles",
+       nullptr},
+      {"page list not an array: nothing deleted",
+       "GET",
+       kPages,
+       Answer::json(200, R"({"id":8,"name":"Corvane","isDeletable":true})"),
+       {pages_get, post},
+       {summoner, sets_get, sets_put},
+       nullptr,
+       nullptr},
+      {"summoner unreadable",
+       "GET",
+       kSummoner,
+       Answer::json(404, R"({"message":"pas de joueur"})"),
+       {pages_get, "DELETE /lol-perks/v1/pages/1", "DELETE /lol-perks/v1/pages/8", post},
+       {summoner},
+       nullptr,
+       "404 pas de joueur"},
+      {"item sets unreadable",
+       "GET",
+       kSets,
+       Answer::json(500, R"({"message":"ensembles indisponibles"})"),
+       {pages_get, "DELETE /lol-perks/v1/pages/1", "DELETE /lol-perks/v1/pages/8", post},
+       {summoner, sets_get},
+       nullptr,
+       "500 ensembles indisponibles"},
+      {"merged item sets refused",
+       "PUT",
+       kSets,
+       Answer::json(400, R"({"message":"ensemble refusé"})"),
+       {pages_get, "DELETE /lol-perks/v1/pages/1", "DELETE /lol-perks/v1/pages/8", post},
+       {summoner, sets_get, sets_put},
+       nullptr,
+       "400 ensemble refusé"},
+  };
+  for (const auto& c : cases) {
+    harness.lcu.clear_requests();
+    answer_every_request();
+    harness.lcu.set_route(c.method, c.path, c.answer);
+    const auto answer = harness.call("import_build", request_json(kBlocks));
+    EXPECT_TRUE(answer.resolved) << c.name;
+    EXPECT_EQ(answer.value,
+              steps({{"Runes", c.runes_error}, {"Sorts", nullptr}, {"Objets", c.items_error}}))
+        << c.name;
+    std::vector<std::string> expected = c.runes;
+    expected.insert(expected.end(), spells.begin(), spells.end());
+    expected.insert(expected.end(), c.items.begin(), c.items.end());
+    EXPECT_EQ(lines(), expected) << c.name;
+  }
 }
 
 TEST_F(ImportBuild, ARefusedPageIsPostedAgainAfterDeletingTheCurrentPage) {

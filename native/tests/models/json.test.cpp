@@ -11,7 +11,7 @@ namespace corvane {
 namespace {
 
 struct KindCase {
-  const char* text;
+  std::string text;
   Json::value_t kind;
   const char* written;  // compact text of the parsed value
 };
@@ -31,6 +31,9 @@ TEST(ParseJson, NumberKinds) {
       {"1E2", Json::value_t::number_float, "100.0"},
       {"-2.5e-3", Json::value_t::number_float, "-0.0025"},
       {"1e-400", Json::value_t::number_float, "0.0"},
+      // Very long texts: their magnitude, not their length, decides.
+      {"0." + std::string(400, '0') + "1", Json::value_t::number_float, "0.0"},
+      {"1" + std::string(400, '0') + "e-500", Json::value_t::number_float, "1e-100"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -62,6 +65,11 @@ TEST(ParseJson, RejectsFaults) {
       "0x10",
       "1e400",
       "-1e400",
+      "1" + std::string(400, '0'),  // an integer beyond any number, not zero
+      "-1" + std::string(400, '0'),
+      "1" + std::string(400, '0') + ".5",
+      "1" + std::string(400, '0') + "e-50",
+      "0.0001e400",
       "NaN",
       "Infinity",
       "nul",

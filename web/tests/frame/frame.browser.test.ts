@@ -205,6 +205,29 @@ describe('frame inside the shell', () => {
     await page.close()
   })
 
+  it.each([
+    { name: 'a match view', hash: '#/partie/EUW1_7001', view: true },
+    { name: 'a fragment that matches no route', hash: '#/nulle-part', view: false },
+  ])('opened on $name: empty main area until the first status, then the route as it is', async ({ hash, view }) => {
+    const page = await open({ lcuStatus: 'pending' }, hash)
+    await expect.poll(() => page.evaluate(() => (window as any).__fakeShell.calls)).toEqual([
+      'shell:event|listen',
+      'lcu_status',
+    ])
+    const mainChildren = () => page.locator('main').evaluate((main) => main.childElementCount)
+    expect(await mainChildren()).toBe(0)
+
+    await page.evaluate((status) => (window as any).__fakeShell.emit('lcu-status', status), signedIn)
+    await page.locator('nav').waitFor()
+    if (view) await expect.poll(mainChildren).toBeGreaterThan(0)
+    else expect(await mainChildren()).toBe(0)
+    // No redirect: the fragment is kept, and the frame around the main area stands.
+    expect(new URL(page.url()).hash).toBe(hash)
+    expect(await page.locator('header h1').textContent()).toBe(' Corvane')
+    expect(await page.locator('footer').textContent()).toMatch(/Corvane is not endorsed/)
+    await page.close()
+  })
+
   it('draws the product name and the legal notice', async () => {
     const page = await open({ lcuStatus: { value: base } })
     const heading = page.locator('header h1')

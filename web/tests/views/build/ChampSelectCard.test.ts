@@ -17,17 +17,20 @@ beforeEach(() => {
 })
 
 describe('own pick', () => {
+  const hoverBorder = ['border-2', 'border-dashed', 'border-line/80']
+  const lockBorder = ['border-2', 'border-gold']
   it.each([
-    { what: 'hovered', select: { championId: 103 }, name: 'Ahri', state: 'En survol', border: 'border-dashed' },
-    { what: 'locked', select: { championId: 103, locked: true }, name: 'Ahri', state: 'Verrouillé', border: 'border-gold' },
-    { what: 'unknown to the catalog', select: { championId: 999, locked: true }, name: 'Champion #999', state: 'Verrouillé', border: 'border-gold' },
-    { what: 'no champion', select: { championId: null }, name: 'Aucun champion choisi', state: null, border: 'border-dashed' },
+    { what: 'hovered', select: { championId: 103 }, name: 'Ahri', state: 'En survol', border: hoverBorder },
+    { what: 'locked', select: { championId: 103, locked: true }, name: 'Ahri', state: 'Verrouillé', border: lockBorder },
+    { what: 'unknown to the catalog', select: { championId: 999, locked: true }, name: 'Champion #999', state: 'Verrouillé', border: lockBorder },
+    { what: 'no champion', select: { championId: null }, name: 'Aucun champion choisi', state: null, border: hoverBorder },
   ])('$what', ({ select, name, state, border }) => {
     const card = render(select)
     expect(card.find('[data-test="own-name"]').text()).toBe(name)
     const icon = card.find('[data-test="own-icon"]')
     expect(icon.attributes('title')).toBe(name)
-    expect(icon.classes()).toContain(border)
+    // Only the border fades while the pick is hovered, not the icon itself.
+    expect([...icon.classes()].filter((cls) => cls.startsWith('border') || cls.startsWith('opacity')).sort()).toEqual(border)
     const shownState = card.find('[data-test="pick-state"]')
     expect(shownState.exists() ? shownState.text() : null).toBe(state)
   })

@@ -50,7 +50,7 @@ describe('ItemRow', () => {
     expect(slots[0].attributes('title')).toBe('Coiffe de Rabadon')
     for (const index of [1, 2, 3]) expect(slots[index].element.tagName).toBe('SPAN')
     expect(slots[6].attributes('title')).toBe('Totem furtif')
-    expect(slots[6].classes()).toEqual(expect.arrayContaining(['rounded-full', 'ml-1', 'border']))
+    expect(slots[6].classes()).toEqual(expect.arrayContaining(['rounded-full', 'border']))
     for (const slot of slots.slice(0, 6)) {
       expect(slot.classes()).toContain('rounded-md')
       expect(slot.classes()).not.toContain('rounded-full')

@@ -124,6 +124,15 @@ test('home view with player, standing, recent form and games', async () => {
     elements.map((element) => getComputedStyle(element).borderRadius),
   )
   expect(radii[6]).not.toBe(radii[0])
+  // The trinket stands 4 px from the slot before it, further than the others.
+  const lefts = await rows.first().locator('[data-slot]').evaluateAll((elements) =>
+    elements.map((element) => {
+      const box = element.getBoundingClientRect()
+      return { left: box.left, right: box.right }
+    }),
+  )
+  expect(lefts[6].left - lefts[5].right).toBe(4)
+  expect(lefts[1].left - lefts[0].right).toBeLessThan(4)
   expect(await rows.first().locator('[data-test="farm"]').isVisible()).toBe(true)
   // Two Rift games that count and one more: EUW1_9 win, EUW1_8 loss, EUW1_5 win.
   expect(await page.getByText('3 parties en Faille, hors remakes').isVisible()).toBe(true)
@@ -141,5 +150,24 @@ test('narrow window: one column, and no farm block below 48rem', async () => {
     elements.map((element) => element.getBoundingClientRect().top),
   )
   expect(new Set(tops).size).toBe(1)
+  await page.close()
+})
+
+test('the ranked blocks go two per row from a card width of 28rem, padding and border included', async () => {
+  const page = await open(1280)
+  const card = page.locator('section:has([data-test="ranked-entry"])')
+  const blockTops = () =>
+    page.locator('[data-test="ranked-entry"]').evaluateAll((elements) => elements.map((element) => element.getBoundingClientRect().top))
+  for (const { width, perRow } of [
+    { width: 448, perRow: 2 },
+    { width: 447, perRow: 1 },
+  ]) {
+    // The card fills its column: give the column the width under test.
+    await page.locator('[data-test="left-column"]').evaluate((column, px) => {
+      ;(column as HTMLElement).style.width = `${px}px`
+    }, width)
+    await expect.poll(() => card.evaluate((element) => element.getBoundingClientRect().width)).toBe(width)
+    expect(new Set(await blockTops()).size).toBe(perRow === 2 ? 1 : 2)
+  }
   await page.close()
 })

@@ -129,7 +129,7 @@ test('a history without a game of the user: no summary, no table, "Aucune partie
 
 describe('reload and failures', () => {
   const reloadButton = (wrapper: ReturnType<typeof mountProfile>) =>
-    wrapper.findAll('button').find((button) => ['Actualiser', 'Chargement…'].includes(button.text()) && !button.element.closest('section.\\@container'))!
+    wrapper.findAll('button').find((button) => ['Actualiser', 'Chargement…'].includes(button.text()) && !button.element.closest('.\\@container'))!
 
   test('"Actualiser" reloads; a failure shows its message above the earlier data, which stays', async () => {
     served = history.slice(0, 3)
