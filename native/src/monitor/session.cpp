@@ -14,6 +14,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/error.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include "lcu/requests.hpp"
 #include "lcu/websocket.hpp"
@@ -115,12 +116,19 @@ net::awaitable<std::optional<std::string>> run_session(EmitEvent emit, LcuState&
   working.connected = true;
   set_status(emit, state, working);
 
+  // Once the client's close frame has come, whatever ends the connection
+  // after it (a TLS layer closed without its own notice included) is the
+  // normal end of the stream.
+  bool close_received = false;
+  ws.control_callback([&close_received](websocket::frame_type kind, boost::beast::string_view) {
+    if (kind == websocket::frame_type::close) close_received = true;
+  });
   boost::beast::flat_buffer buffer;
   for (;;) {
     buffer.clear();
     co_await ws.async_read(buffer, net::redirect_error(net::use_awaitable, ec));
     if (ec) {
-      if (is_end_of_stream(ec)) co_return std::nullopt;
+      if (close_received || is_end_of_stream(ec)) co_return std::nullopt;
       co_return "Connexion au client perdue : " + ec.message();
     }
     if (!ws.got_text()) continue;

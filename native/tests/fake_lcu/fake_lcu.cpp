@@ -115,7 +115,7 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 namespace {
 
 struct Outgoing {
-  enum class Kind { Text, Binary, Ping, Close } kind;
+  enum class Kind { Text, Binary, Ping, Close, CloseWithoutTlsNotice } kind;
   std::string data;
 };
 
@@ -400,6 +400,17 @@ struct FakeLcu::Impl {
         case Outgoing::Kind::Close:
           co_await session->ws.async_close(websocket::close_code::normal, token);
           break;
+        case Outgoing::Kind::CloseWithoutTlsNotice: {
+          // An unmasked close frame with the code 1000, written past the
+          // websocket layer, then the end of sending, with no TLS shutdown.
+          static constexpr unsigned char close_frame[] = {0x88, 0x02, 0x03, 0xE8};
+          co_await asio::async_write(session->ws.next_layer(), asio::buffer(close_frame), token);
+          beast::error_code ignored;
+          beast::get_lowest_layer(session->ws)
+              .socket()
+              .shutdown(tcp::socket::shutdown_send, ignored);
+          break;
+        }
       }
       if (ec) session->queue.clear();
     }
@@ -581,6 +592,10 @@ bool FakeLcu::ping() {
 
 bool FakeLcu::close_websocket() {
   return impl_->send({Outgoing::Kind::Close, {}});
+}
+
+bool FakeLcu::close_websocket_without_tls_notice() {
+  return impl_->send({Outgoing::Kind::CloseWithoutTlsNotice, {}});
 }
 
 bool FakeLcu::drop_websocket() {

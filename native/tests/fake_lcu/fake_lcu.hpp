@@ -158,7 +158,10 @@ class FakeLcu {
   bool push_binary(std::string bytes);
   bool ping();
   bool close_websocket();  // close frame, then the connection ends
-  bool drop_websocket();   // the TCP connection is cut at once
+  // Close frame, then the TCP connection is ended without the TLS layer's own
+  // closing notice.
+  bool close_websocket_without_tls_notice();
+  bool drop_websocket();  // the TCP connection is cut at once
 
   // Stops serving: every connection is closed and the port refuses. Idempotent.
   void stop();

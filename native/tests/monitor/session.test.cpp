@@ -204,6 +204,26 @@ INSTANTIATE_TEST_SUITE_P(
                               std::nullopt, true, "Connexion au client perdue : ", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// However the connection ends after the client's close frame, the stream has
+// ended normally.
+class SessionNormalEnd : public SessionTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SessionNormalEnd, AfterTheClientsCloseFrameLeavesNoError) {
+  serve_reads(Answer::json(200, R"("Lobby")"), Answer::json(404, "{}"), Answer::json(404, "{}"));
+  start();
+  EXPECT_EQ(status(0)["connected"], true);
+  const std::string how = GetParam();
+  ASSERT_TRUE(how == "close_handshake" ? lcu.close_websocket()
+                                       : lcu.close_websocket_without_tls_notice());
+  auto end = wait_for_end();
+  ASSERT_TRUE(end) << "the session did not end";
+  EXPECT_EQ(*end, std::nullopt) << **end;
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, SessionNormalEnd,
+                         ::testing::Values("close_handshake", "tcp_end_without_tls_notice"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(SessionTest, APhaseAnswerThatIsNotAStringLeavesThePhaseNull) {
   serve_reads(Answer::json(404, R"({"message":"no phase"})"), Answer::json(200, "{}"),
               Answer::json(200, R"({"myTeam":[]})"));
