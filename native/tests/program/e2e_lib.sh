@@ -23,7 +23,7 @@ start_client() {
   exec 7<>"$work/commands"
   local port
   for _ in $(seq 20); do
-    port=$((20000 + RANDOM % 30000))
+    port=$((20000 + RANDOM % 12000))  # below the range handed out to other sockets
     (cd "$work/client" && exec -a LeagueClientUx.exe ./LeagueClientUx.exe \
         --app-port="$port" --remoting-auth-token=e2e-token \
         --ca-dir="$ca_dir" --script="$1" <&7 >"$work/client.out" 2>&1) &
