@@ -51,9 +51,10 @@ int find(Display* display, const std::string& title, double timeout_seconds) {
   while (std::chrono::steady_clock::now() < deadline) {
     if (auto window = find_titled(display, DefaultRootWindow(display), title)) {
       XWindowAttributes attributes;
-      XGetWindowAttributes(display, *window, &attributes);
-      std::printf("%lu %d %d\n", *window, attributes.width, attributes.height);
-      return 0;
+      if (XGetWindowAttributes(display, *window, &attributes)) {
+        std::printf("%lu %d %d\n", *window, attributes.width, attributes.height);
+        return 0;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -74,6 +75,12 @@ int close(Display* display, Window window) {
   return 0;
 }
 
+// Windows come and go while the tree is walked (a toolkit's short-lived
+// helper windows): a request about a window that is gone is no reason to stop.
+int ignore_x_errors(Display*, XErrorEvent*) {
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +89,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open the display\n");
     return 2;
   }
+  XSetErrorHandler(ignore_x_errors);
   int status = 2;
   if (argc == 4 && std::strcmp(argv[1], "find") == 0) {
     status = find(display, argv[2], std::atof(argv[3]));
