@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "client_fixture.hpp"
 #include "fake_lcu.hpp"
 #include "io_runner.hpp"
 #include "lcu/credentials.hpp"
@@ -23,20 +24,10 @@ using fake::FakeLcu;
 using test::Await;
 using namespace std::chrono_literals;
 
-constexpr const char* kToken = "s3cret-T0ken";
+constexpr const char* kToken = test::kFakeToken;
 
-FakeLcu::Options fake_options() {
-  FakeLcu::Options options;
-  options.token = kToken;
-  return options;
-}
-
-class LcuRequestTest : public ::testing::Test {
+class LcuRequestTest : public test::ClientAgainstFake {
  protected:
-  FakeLcu lcu{fake_options()};
-  test::IoRunner io;
-  HttpClientHandle client = build_http_client(io.executor(), lcu.ca_pem()).value();
-
   Result<Json> request(HttpMethod method, const std::string& path,
                        std::optional<Json> body = std::nullopt) {
     return io.run([&]() -> Await<Result<Json>> {

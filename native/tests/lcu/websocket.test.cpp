@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "client_fixture.hpp"
 #include "fake_lcu.hpp"
 #include "io_runner.hpp"
 #include "lcu/websocket.hpp"
@@ -22,20 +23,10 @@ using fake::FakeLcu;
 using test::Await;
 using namespace std::chrono_literals;
 
-constexpr const char* kToken = "ws-T0ken";
+constexpr const char* kToken = test::kFakeToken;
 
-FakeLcu::Options fake_options() {
-  FakeLcu::Options options;
-  options.token = kToken;
-  return options;
-}
-
-class WebsocketTest : public ::testing::Test {
+class WebsocketTest : public test::ClientAgainstFake {
  protected:
-  FakeLcu lcu{fake_options()};
-  test::IoRunner io;
-  HttpClientHandle client = build_http_client(io.executor(), lcu.ca_pem()).value();
-
   Result<std::unique_ptr<EventSocket>> connect(const LcuCredentials& credentials) {
     return io.run([&]() -> Await<Result<std::unique_ptr<EventSocket>>> {
       co_return co_await connect_websocket(client, credentials);
