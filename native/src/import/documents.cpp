@@ -142,6 +142,16 @@ Json rune_page_body(const ImportRequest& request) {
   return page;
 }
 
+Json restored_rune_page(const Json& page) {
+  Json restored = Json::object();
+  for (const char* key : {"name", "primaryStyleId", "subStyleId", "selectedPerkIds"}) {
+    const Json& value = member_or_null(page, key);
+    if (!value.is_null()) restored[key] = value;
+  }
+  restored["current"] = true;
+  return restored;
+}
+
 std::array<std::uint32_t, 2> current_spells(const Json& session) {
   const Json& team = member_or_null(session, "myTeam");
   if (!team.is_array()) return {0, 0};
@@ -211,20 +221,19 @@ Json item_set_block(const ItemBlock& block) {
 }
 
 Outcome merge_item_set(Json& document, const ImportRequest& request, std::string_view uid) {
-  if (document.is_null()) document = Json::object();
   if (!document.is_object()) return Outcome::fail(std::string(kUnreadableItemSets));
+  const auto found = document.find("itemSets");
+  const bool none_yet = found == document.end() || found->is_null();
+  if (!none_yet && !found->is_array()) return Outcome::fail(std::string(kUnreadableItemSets));
 
-  auto sets = document.find("itemSets");
-  if (sets == document.end() || !sets->is_array()) {
-    document["itemSets"] = Json::array();
-    sets = document.find("itemSets");
-  }
   Json kept = Json::array();
-  for (auto& set : *sets) {
-    if (!is_our_set_for(set, request.championId)) kept.push_back(std::move(set));
+  if (!none_yet) {
+    for (auto& set : *found) {
+      if (!is_our_set_for(set, request.championId)) kept.push_back(std::move(set));
+    }
   }
   kept.push_back(new_item_set(request, uid));
-  *sets = std::move(kept);
+  document["itemSets"] = std::move(kept);
   return Outcome::ok(Done{});
 }
 

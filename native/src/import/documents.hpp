@@ -18,8 +18,9 @@ namespace corvane {
 
 inline constexpr std::string_view kProductName = "Corvane";
 
-// The error of the item step when the client's item sets are neither an
-// object nor empty: nothing is written over a document we do not understand.
+// The error of the item step when the client's item-set document is not an
+// object holding a list of sets (or none yet), as when its body could not be
+// read whole: nothing is written over a document we do not understand.
 inline constexpr std::string_view kUnreadableItemSets = "ensemble d'objets illisible";
 
 // "Corvane {championName}", the title of every page and set we write.
@@ -36,6 +37,10 @@ std::optional<std::uint64_t> non_negative_integer(const Json& value);
 bool same_json(const Json& a, const Json& b);
 
 Json rune_page_body(const ImportRequest& request);
+
+// The player's page as it was read, to be posted again: its "name", styles and
+// perks, made current. Members it lacks stay absent.
+Json restored_rune_page(const Json& page);
 
 // The local player's current spells (spell1Id, spell2Id) in a champion-select
 // session; (0, 0) when they cannot be found.
@@ -55,8 +60,9 @@ Json item_entries(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ta
 Json item_set_block(const ItemBlock& block);
 
 // Replaces our earlier set for this champion with a new one titled for the
-// request. Fails, leaving the document untouched, unless it is an object or
-// null.
+// request; a missing or null "itemSets" starts as an empty list. Fails, leaving
+// the document untouched, unless it is an object whose "itemSets" is a list,
+// null or missing.
 Outcome merge_item_set(Json& document, const ImportRequest& request, std::string_view uid);
 
 // A random version-4 UUID, hyphenated lower-case; nothing when the system's

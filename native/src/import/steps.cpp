@@ -75,8 +75,15 @@ boost::asio::awaitable<Outcome> write_rune_page(const HttpClientHandle& client,
   auto deleted = co_await lcu_request(client, credentials, HttpMethod::Delete, page_path(*id));
   if (!deleted) co_return failed(deleted.error());
   auto reposted = co_await lcu_request(client, credentials, HttpMethod::Post, kPagesPath, body);
-  if (!reposted) co_return failed(reposted.error());
-  co_return Outcome::ok(Done{});
+  if (reposted) co_return Outcome::ok(Done{});
+
+  // Refused again: the player gets back the page we deleted.
+  const std::optional<Json> original(restored_rune_page(current.value()));
+  auto restored = co_await lcu_request(client, credentials, HttpMethod::Post, kPagesPath, original);
+  if (!restored) {
+    co_return failed(reposted.error() + std::string(kPageNotRestored) + restored.error());
+  }
+  co_return failed(reposted.error());
 }
 
 boost::asio::awaitable<Outcome> import_spells(const HttpClientHandle& client,
@@ -103,6 +110,8 @@ boost::asio::awaitable<Outcome> import_items(const HttpClientHandle& client,
   if (!summoner_id) co_return failed(kNoSummoner);
 
   const std::string path = "/lol-item-sets/v1/item-sets/" + std::to_string(*summoner_id) + "/sets";
+  // A body that was cut short, stalled, empty or not JSON arrives as null,
+  // which the merge refuses: only a document read whole is written back.
   auto document = co_await lcu_request(client, credentials, HttpMethod::Get, path);
   if (!document) co_return failed(document.error());
 

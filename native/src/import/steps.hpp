@@ -21,13 +21,17 @@ inline constexpr std::string_view kOnlyDuringChampSelect =
     "uniquement pendant la sélection des champions";
 inline constexpr std::string_view kNoSummoner = "joueur non connecté";
 inline constexpr std::string_view kNoRandomSource = "générateur aléatoire indisponible";
+// Joins the rune page's refusal to the reason the player's page could not be
+// put back.
+inline constexpr std::string_view kPageNotRestored = " ; page d'origine non restaurée : ";
 
 // Deletes our earlier deletable pages, then writes the new one.
 boost::asio::awaitable<Outcome> import_runes(const HttpClientHandle& client,
                                              const LcuCredentials& credentials,
                                              const ImportRequest& request);
 
-// Posts `page`; when refused, deletes the current deletable page and posts once more.
+// Posts `page`; when refused, deletes the current deletable page and posts once
+// more. Refused again, it posts the deleted page back.
 boost::asio::awaitable<Outcome> write_rune_page(const HttpClientHandle& client,
                                                 const LcuCredentials& credentials,
                                                 const Json& page);

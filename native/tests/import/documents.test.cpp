@@ -180,27 +180,28 @@ TEST(MergeItemSet, ReplacesOnlyOurSetForThisChampion) {
   EXPECT_EQ(document.size(), 3u);
 }
 
-TEST(MergeItemSet, StartsAFreshListWhenItemSetsIsUnusable) {
-  for (const char* text : {"null", "{}", R"({"itemSets":{"a":1},"other":[1]})",
-                           R"({"itemSets":null,"other":[1]})", R"({"itemSets":"x","zzz":true})"}) {
+TEST(MergeItemSet, StartsAFreshListWhenThereIsNone) {
+  for (const char* text : {"{}", R"({"itemSets":null,"other":[1]})", R"({"zzz":true})"}) {
     Json document = parse(text);
     const Json before = document;
     ASSERT_TRUE(merge_item_set(document, request_for(103, "Ahri"), kUid)) << text;
     ASSERT_EQ(document["itemSets"].size(), 1u) << text;
     EXPECT_EQ(to_compact_json(document["itemSets"][0]), new_set_for_ahri()) << text;
-    if (before.is_object()) {
-      for (auto entry = before.begin(); entry != before.end(); ++entry) {
-        if (entry.key() != "itemSets") {
-          EXPECT_EQ(document[entry.key()], entry.value());
-        }
+    for (auto entry = before.begin(); entry != before.end(); ++entry) {
+      if (entry.key() != "itemSets") {
+        EXPECT_EQ(document[entry.key()], entry.value());
       }
-      EXPECT_EQ(document.size(), before.contains("itemSets") ? before.size() : before.size() + 1);
     }
+    EXPECT_EQ(document.size(), before.contains("itemSets") ? before.size() : before.size() + 1);
   }
 }
 
-TEST(MergeItemSet, RefusesDocumentsThatAreNotObjects) {
-  for (const char* text : {"[]", R"([{"title":"x"}])", R"("sets")", "3", "true"}) {
+// Whatever a document we do not understand holds stays the client's.
+TEST(MergeItemSet, RefusesDocumentsItCannotMergeInto) {
+  for (const char* text :
+       {"null", "[]", R"([{"title":"x"}])", R"("sets")", "3", "true",
+        R"({"itemSets":{"0":{"title":"Mine"}},"other":[1]})", R"({"itemSets":"x","zzz":true})",
+        R"({"itemSets":0})", R"({"itemSets":false})"}) {
     Json document = parse(text);
     const auto outcome = merge_item_set(document, request_for(103, "Ahri"), kUid);
     ASSERT_FALSE(outcome) << text;

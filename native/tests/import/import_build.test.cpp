@@ -273,12 +273,6 @@ TEST_F(ImportBuild, RuneStepErrorsAfterARefusedPage) {
        {"GET /lol-perks/v1/pages", "POST /lol-perks/v1/pages", "GET /lol-perks/v1/currentpage",
         "DELETE /lol-perks/v1/pages/77"},
        "409 verrouillée"},
-      {"refused twice",
-       Answer::json(200, R"({"id":77,"isDeletable":true})"),
-       Answer::json(204, ""),
-       {"GET /lol-perks/v1/pages", "POST /lol-perks/v1/pages", "GET /lol-perks/v1/currentpage",
-        "DELETE /lol-perks/v1/pages/77", "POST /lol-perks/v1/pages"},
-       "400 trop de pages"},
   };
   for (const auto& c : cases) {
     auto& lcu = harness.lcu;
@@ -297,6 +291,49 @@ TEST_F(ImportBuild, RuneStepErrorsAfterARefusedPage) {
     expected.push_back("GET /lol-champ-select/v1/session");
     expected.push_back("PATCH /lol-champ-select/v1/session/my-selection");
     EXPECT_EQ(lines(), expected) << c.name;
+  }
+}
+
+// Refused twice, the new page gives way to the player's page it displaced,
+// posted back with its own name, styles and perks.
+TEST_F(ImportBuild, APageRefusedTwiceBringsBackThePlayersPage) {
+  const char* restored =
+      R"({"current":true,"name":"Ma page","primaryStyleId":8000,"selectedPerkIds":[8010,9111],)"
+      R"("subStyleId":8400})";
+  struct Case {
+    const char* name;
+    Answer restore;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"restored", Answer::json(200, R"({"id":78})"), "400 Invalid perk selection"},
+      {"restore refused too", Answer::json(500, R"({"message":"plus de place"})"),
+       "400 Invalid perk selection ; page d'origine non restaurée : 500 plus de place"},
+  };
+  for (const auto& c : cases) {
+    auto& lcu = harness.lcu;
+    lcu.clear_requests();
+    lcu.set_route("GET", kPages, Answer::json(200, "[]"));
+    const Answer refused = Answer::json(400, R"({"message":"Invalid perk selection"})");
+    lcu.set_route_sequence("POST", kPages, {refused, refused, c.restore});
+    lcu.set_route("GET", kCurrentPage, Answer::json(200, R"({"id":77,"isDeletable":true,
+        "isActive":true,"current":false,"lastModifiedTime":5,"name":"Ma page",
+        "primaryStyleId":8000,"subStyleId":8400,"selectedPerkIds":[8010,9111]})"));
+    lcu.set_route("DELETE", std::string(kPages) + "/77", Answer::json(204, ""));
+
+    const auto answer = harness.call("import_build", request_json("[]"));
+    EXPECT_EQ(answer.value, steps({{"Runes", c.error}, {"Sorts", nullptr}})) << c.name;
+    EXPECT_EQ(
+        lines(),
+        (std::vector<std::string>{
+            "GET /lol-perks/v1/pages", "POST /lol-perks/v1/pages", "GET /lol-perks/v1/currentpage",
+            "DELETE /lol-perks/v1/pages/77", "POST /lol-perks/v1/pages", "POST /lol-perks/v1/pages",
+            "GET /lol-champ-select/v1/session", "PATCH /lol-champ-select/v1/session/my-selection"}))
+        << c.name;
+    const auto requests = lcu.requests();
+    ASSERT_GE(requests.size(), 6u);
+    EXPECT_EQ(requests[4].body, kRunePage) << c.name;
+    EXPECT_EQ(requests[5].body, restored) << c.name;
   }
 }
 
@@ -330,28 +367,38 @@ TEST_F(ImportBuild, ItemsNeedASignedInSummoner) {
   }
 }
 
+// The player's item sets are written back only from a document read whole;
+// anything less fails the step and writes nothing.
 TEST_F(ImportBuild, UnusableItemSetsAreNeverOverwritten) {
-  for (const char* document : {"[]", R"([{"title":"Mine"}])", R"("sets")", "12", "false"}) {
+  const std::string sets = R"({"accountId":42,"itemSets":[{"title":"Mine","uid":"user"}]})";
+  struct Case {
+    const char* name;
+    Answer answer;
+  };
+  const std::vector<Case> cases = {
+      {"body stalls past the time limit", Answer::stall_body(200, sets, 12)},
+      {"body cut short", Answer::cut_body(200, sets, 12)},
+      {"empty body", Answer::json(200, "")},
+      {"not json", Answer::json(200, "not json")},
+      {"json then text", Answer::json(200, sets + "x")},
+      {"null", Answer::json(200, "null")},
+      {"an array", Answer::json(200, "[]")},
+      {"an array of sets", Answer::json(200, R"([{"title":"Mine"}])")},
+      {"a text", Answer::json(200, R"("text")")},
+      {"a number", Answer::json(200, "12")},
+      {"itemSets is an object", Answer::json(200, R"({"itemSets":{"0":{"title":"Mine"}}})")},
+      {"itemSets is a text", Answer::json(200, R"({"itemSets":"Mine"})")},
+  };
+  for (const auto& c : cases) {
     harness.lcu.clear_requests();
-    harness.lcu.set_route("GET", kSets, Answer::json(200, document));
+    harness.lcu.set_route("GET", kSets, c.answer);
     const auto answer = harness.call("import_build", request_json(kBlocks));
     EXPECT_EQ(answer.value, steps({{"Runes", nullptr},
                                    {"Sorts", nullptr},
                                    {"Objets", std::string(kUnreadableItemSets)}}))
-        << document;
-    EXPECT_EQ(lines().back(), "GET /lol-item-sets/v1/item-sets/42/sets") << document;
+        << c.name;
+    EXPECT_EQ(lines().back(), "GET /lol-item-sets/v1/item-sets/42/sets") << c.name;
   }
-
-  // An empty answer is no document at all: a fresh one is written.
-  harness.lcu.clear_requests();
-  harness.lcu.set_route("GET", kSets, Answer::json(200, ""));
-  EXPECT_EQ(harness.call("import_build", request_json(kBlocks)).value,
-            steps({{"Runes", nullptr}, {"Sorts", nullptr}, {"Objets", nullptr}}));
-  const auto put = harness.lcu.requests().back();
-  ASSERT_EQ(put.method, "PUT");
-  const Json written = parse(put.body);
-  EXPECT_EQ(written.size(), 1u);
-  EXPECT_EQ(written["itemSets"].size(), 1u);
 }
 
 TEST_F(ImportBuild, NoItemsMeansTwoStepsAndNoItemRequest) {
