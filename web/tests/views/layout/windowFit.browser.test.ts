@@ -286,6 +286,13 @@ function overflows(): string[] {
   if (main.scrollWidth > main.clientWidth) {
     problems.push(`the main area scrolls sideways: ${main.scrollWidth} px in ${main.clientWidth} px`)
   }
+  // A match row keeps its whole item strip, at full size, wherever it stands.
+  for (const row of main.querySelectorAll('a[href^="#/partie/"]')) {
+    const slots = [...row.querySelectorAll('[data-slot]')].map((slot) => slot.getBoundingClientRect())
+    if (slots.length !== 7 || slots.some((slot) => slot.width !== 28 || slot.height !== 28)) {
+      problems.push(`${name(row)} does not show its seven item slots at 28 px`)
+    }
+  }
   const cards = main.querySelectorAll('section, a[href^="#/partie/"]')
   if (cards.length === 0) problems.push('no card found')
   for (const card of cards) {
