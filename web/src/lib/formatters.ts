@@ -34,8 +34,12 @@ export function formatDuration(seconds: number): string {
 
 const relativeFormat = new Intl.RelativeTimeFormat('fr-FR', { numeric: 'auto' })
 
-/** A time (ms since the epoch) relative to now, e.g. "il y a 5 minutes", "hier". */
+/**
+ * A time (ms since the epoch) relative to now, e.g. "il y a 5 minutes", "hier";
+ * "—" for a time that is not a finite number.
+ */
 export function formatRelativeTime(time: number): string {
+  if (!Number.isFinite(time)) return '—'
   // Math.round takes halves toward +∞.
   const minutes = Math.round((time - Date.now()) / 60_000)
   if (Math.abs(minutes) < 60) return relativeFormat.format(minutes, 'minute')

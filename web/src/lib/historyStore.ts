@@ -61,6 +61,8 @@ function findPuuid(matches: readonly Match[], key: string): string {
 /**
  * Loads a player's recent games into their entry. Never fails: a failure sets
  * the entry's `error` and keeps the earlier `data`. Resolves to the entry's data.
+ * Loads of one entry may overlap; the last to finish decides `data` and `error`
+ * together, so a success also clears the error of a load that failed before it.
  */
 export async function loadHistory(gameName: string, tagLine: string): Promise<MatchHistory | null> {
   const key = historyKey(gameName, tagLine)
@@ -71,6 +73,7 @@ export async function loadHistory(gameName: string, tagLine: string): Promise<Ma
     const ids = (await shellBridge.invokeCommand('lcu_match_ids')) as string[]
     const matches = ids.length === 0 ? [] : await fetchMatches(ids)
     entry.data = { puuid: findPuuid(matches, key), matches }
+    entry.error = null
   } catch (failure) {
     entry.error = failureText(failure)
   }

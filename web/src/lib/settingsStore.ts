@@ -2,8 +2,11 @@
 import { reactive, watch } from 'vue'
 
 export interface Settings {
-  /** Import the first build of the list when the pick is locked. */
-  autoImport: boolean
+  /**
+   * Import the first build of the list when the pick is locked. A stored value
+   * is taken as it is, of whatever type; read it through `isAutoImportOn`.
+   */
+  autoImport: unknown
   /** Keys written by another version of the page are kept and written back. */
   [key: string]: unknown
 }
@@ -44,4 +47,12 @@ watch(
 
 export function useSettings(): Settings {
   return settings
+}
+
+/**
+ * The one rule for the automatic import, for its checkbox and for the import
+ * itself: on exactly when the value is `true`; any other value is off.
+ */
+export function isAutoImportOn(current: Settings): boolean {
+  return current.autoImport === true
 }

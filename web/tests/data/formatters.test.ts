@@ -69,4 +69,8 @@ describe('formatRelativeTime', () => {
   ])('%s', (_name, offset, expected) => {
     expect(formatRelativeTime(now + offset)).toBe(expected)
   })
+
+  test.each([NaN, Infinity, -Infinity])('a time of %f reads "—"', (time) => {
+    expect(formatRelativeTime(time)).toBe('—')
+  })
 })

@@ -100,6 +100,30 @@ describe('loadHistory', () => {
     expect(entry.data?.matches).toEqual([older])
   })
 
+  // A recap attempt and "Actualiser", say: the first fails, the second succeeds.
+  test.each([
+    { finishing: 'the failure first, then the success', order: ['failure', 'success'], error: null },
+    { finishing: 'the success first, then the failure', order: ['success', 'failure'], error: 'Client LoL non détecté' },
+  ])('overlapping loads, $finishing: the last to finish decides data and error', async ({ order, error }) => {
+    service.matches = [older]
+    const answers: { resolve(ids: string[]): void; reject(reason: unknown): void }[] = []
+    shell.matchIds = () => new Promise((resolve, reject) => answers.push({ resolve, reject }))
+    const failing = store.loadHistory('Élodie', 'EUW')
+    const succeeding = store.loadHistory('ÉLODIE', 'euw')
+    expect(answers).toHaveLength(2)
+    for (const outcome of order) {
+      if (outcome === 'failure') {
+        answers[0].reject('Client LoL non détecté')
+        await failing
+      } else {
+        answers[1].resolve(['EUW1_1'])
+        await succeeding
+      }
+    }
+    const entry = store.historyEntry('élodie#euw')
+    expect(entry).toMatchObject({ loading: false, error, data: { puuid: 'svc-me', matches: [older] } })
+  })
+
   test('a match without participants fails the load without data', async () => {
     service.reply = () => ({ json: [{ matchId: 'EUW1_5' }] })
     shell.matchIds = async () => ['EUW1_5']

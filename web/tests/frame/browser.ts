@@ -1,8 +1,10 @@
 // Helpers for the browser tests: a static server for the built page on
 // 127.0.0.1, Chromium through playwright-core, and a fake shell bridge.
 import { createServer } from 'node:http'
+import { mkdirSync } from 'node:fs'
 import { readFile } from 'node:fs/promises'
 import { extname, join, resolve, sep } from 'node:path'
+import { fileURLToPath } from 'node:url'
 import type { AddressInfo } from 'node:net'
 import { chromium, type Browser } from 'playwright-core'
 
@@ -52,6 +54,15 @@ export async function servePage(dir: string): Promise<PageServer> {
   }
 }
 
+// The folder for the browser tests' screenshots, created when missing: the one
+// that ctest names in CORVANE_TEST_OUTPUT_DIR (under build/test-output), else
+// web/test-results.
+export function screenshotDir(): string {
+  const dir = process.env.CORVANE_TEST_OUTPUT_DIR ?? fileURLToPath(new URL('../../test-results/', import.meta.url))
+  mkdirSync(dir, { recursive: true })
+  return dir
+}
+
 // Playwright gives every launch a fresh profile folder of its own.
 export function launchChromium(): Promise<Browser> {
   return chromium.launch({
@@ -76,6 +87,8 @@ export interface FakeShellOptions {
   lcuStatus: { value: unknown } | { reject: unknown } | 'pending'
   // When set, the subscription to events is rejected with this value.
   listenRejects?: unknown
+  // Answers of other commands by name; any command not listed is rejected.
+  commands?: Record<string, unknown>
 }
 
 // Runs in the page before its scripts (page.addInitScript(installFakeShell, options)).
@@ -119,6 +132,9 @@ export function installFakeShell(options: FakeShellOptions): void {
         if (answer === 'pending') return new Promise((done) => (answerStatus = done))
         if ('reject' in answer) return Promise.reject(answer.reject)
         return Promise.resolve(answer.value)
+      }
+      if (options.commands && Object.hasOwn(options.commands, command)) {
+        return Promise.resolve(options.commands[command])
       }
       return Promise.reject(`commande inconnue : ${command}`)
     },

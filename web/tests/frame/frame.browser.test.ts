@@ -1,11 +1,8 @@
-import { mkdirSync } from 'node:fs'
-import { fileURLToPath } from 'node:url'
+import { join } from 'node:path'
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest'
 import type { Browser, Page } from 'playwright-core'
-import { installFakeShell, launchChromium, servePage, type FakeShellOptions, type PageServer } from './browser'
+import { installFakeShell, launchChromium, screenshotDir, servePage, type FakeShellOptions, type PageServer } from './browser'
 import type { LcuStatus } from '../../src/types/status'
-
-const shotDir = fileURLToPath(new URL('../../test-results/', import.meta.url))
 
 const summoner = {
   puuid: 'p-1',
@@ -28,7 +25,6 @@ let browser: Browser
 let server: PageServer
 
 beforeAll(async () => {
-  mkdirSync(shotDir, { recursive: true })
   server = await servePage(inject('pageDir'))
   browser = await launchChromium()
 })
@@ -79,7 +75,7 @@ describe('frame outside the shell', () => {
     expect(state.text).toBe(' Client LoL non détecté')
     expectColours(state, grey)
     expect(await page.locator('nav').count()).toBe(0)
-    await page.screenshot({ path: `${shotDir}frame-outside-shell.png` })
+    await page.screenshot({ path: join(screenshotDir(), 'frame-outside-shell.png') })
     await page.close()
   })
 })
@@ -167,13 +163,13 @@ describe('frame inside the shell', () => {
   it('drops the navigation and shows the reason when the client goes away', async () => {
     const page = await open({ lcuStatus: { value: signedIn } })
     await page.locator('nav').waitFor()
-    await page.screenshot({ path: `${shotDir}frame-signed-in.png` })
+    await page.screenshot({ path: join(screenshotDir(), 'frame-signed-in.png') })
     const down = { ...base, error: 'Connexion au client perdue : EOF' }
     await page.evaluate((status) => (window as any).__fakeShell.emit('lcu-status', status), down)
     await expect.poll(() => panelLines(page)).toEqual([...waitingLines, down.error])
     expect(await page.locator('nav').count()).toBe(0)
     expectColours(await pillState(page), grey)
-    await page.screenshot({ path: `${shotDir}frame-disconnected.png` })
+    await page.screenshot({ path: join(screenshotDir(), 'frame-disconnected.png') })
     await page.close()
   })
 

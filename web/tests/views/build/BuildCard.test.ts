@@ -277,6 +277,34 @@ describe('automatic import', () => {
     expect(shell.of('import_build')).toHaveLength(2)
   })
 
+  // Values as a hand edit or another version of the page may have stored them.
+  it.each([
+    { stored: true, on: true },
+    { stored: false, on: false },
+    { stored: 'false', on: false },
+    { stored: 1, on: false },
+    { stored: 'true', on: false },
+  ])('a stored value of $stored: the checkbox and the lock agree (on: $on)', async ({ stored, on }) => {
+    useSettings().autoImport = stored
+    const card = await mountCard({ championId: 103, assignedPosition: 'middle', locked: true })
+    await answerLists([], [])
+    expect((card.find('input[type="checkbox"]').element as HTMLInputElement).checked).toBe(on)
+    expect(shell.of('import_build')).toHaveLength(on ? 1 : 0)
+  })
+
+  it('fires when the catalog’s champion arrives after the lock and after the lists', async () => {
+    fakeCatalog.data.value = null
+    const card = await mountCard({ championId: 103, assignedPosition: 'middle', locked: true })
+    await answerLists([serviceBuild('middle', 'Service mid')], [page('middle')])
+    expect(shell.of('import_build')).toHaveLength(0)
+
+    fakeCatalog.data.value = catalogData()
+    await flushPromises()
+    expect(shell.of('import_build')).toHaveLength(1)
+    expect(shownTitle(card)).toBe('Service mid')
+    expect(shell.last('import_build').args).toMatchObject({ request: { championId: 103, championName: 'Ahri' } })
+  })
+
   it('never fires without a catalog, and "Importer" then does nothing', async () => {
     fakeCatalog.data.value = null
     const card = await mountCard({ championId: 103, assignedPosition: 'middle', locked: true })

@@ -28,6 +28,19 @@ describe('loading', () => {
     expect({ ...useSettings() }).toEqual(settings)
   })
 
+  it.each([
+    { stored: 'true', on: true },
+    { stored: 'false', on: false },
+    { stored: '"false"', on: false },
+    { stored: '1', on: false },
+    { stored: '"true"', on: false },
+  ])('a stored autoImport of $stored is kept as it is and reads as on: $on', async ({ stored, on }) => {
+    localStorage.setItem(key, `{"autoImport":${stored}}`)
+    const { isAutoImportOn, useSettings } = await freshStore()
+    expect(useSettings().autoImport).toEqual(JSON.parse(stored))
+    expect(isAutoImportOn(useSettings())).toBe(on)
+  })
+
   it('an unreadable storage gives the defaults', async () => {
     vi.stubGlobal('localStorage', {
       getItem: () => {

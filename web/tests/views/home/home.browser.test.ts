@@ -1,17 +1,15 @@
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import type { Browser, Page } from 'playwright-core'
 import { build } from 'vite'
 import { afterAll, beforeAll, expect, test } from 'vitest'
-import { launchChromium, servePage, type PageServer } from '../../frame/browser'
+import { launchChromium, screenshotDir, servePage, type PageServer } from '../../frame/browser'
 import { startFakeCdn, type FakeCdn } from '../../fakes/fakeCdn'
 import { startFakeService, type FakeService } from '../../fakes/fakeService'
 import { match, participant } from '../../fixtures/matches'
 import type { LcuStatus } from '../../../src/types/status'
-
-const shotDir = fileURLToPath(new URL('../../../test-results/', import.meta.url))
 
 let outDir: string
 let pageServer: PageServer
@@ -50,7 +48,6 @@ function installShell({ status, ids }: { status: unknown; ids: string[] }) {
 }
 
 beforeAll(async () => {
-  mkdirSync(shotDir, { recursive: true })
   cdn = await startFakeCdn()
   service = await startFakeService()
   service.matches = history()
@@ -136,7 +133,7 @@ test('home view with player, standing, recent form and games', async () => {
   expect(await rows.first().locator('[data-test="farm"]').isVisible()).toBe(true)
   // Two Rift games that count and one more: EUW1_9 win, EUW1_8 loss, EUW1_5 win.
   expect(await page.getByText('3 parties en Faille, hors remakes').isVisible()).toBe(true)
-  await page.screenshot({ path: `${shotDir}home-view.png`, fullPage: true })
+  await page.screenshot({ path: join(screenshotDir(), 'home-view.png'), fullPage: true })
   await page.close()
 })
 

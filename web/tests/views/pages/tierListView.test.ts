@@ -86,6 +86,14 @@ test('a list: patch line and one row per entry in the order received', async () 
   expect(rows(wrapper)[0].find('span.size-8').attributes('title')).toBe('#999')
 })
 
+test('an entry without games shows no win rate: "—", in red, and the rest of its row', async () => {
+  const wrapper = mount(TierListView)
+  await settle(0, { patch: '15.1', entries: [entry({ wins: 0, games: 0, pickRate: 0 })] })
+  const cells = rows(wrapper)[0].findAll('td')
+  expect(cells.map((cell) => cell.text())).toEqual(['S', 'Ahri (catalogue)', '—', '0 %', '0'])
+  expect(cells[2].classes()).toContain('text-red-300')
+})
+
 test.each([
   { tier: 'S', classes: ['bg-gold', 'text-ink'] },
   { tier: 'A', classes: ['bg-emerald-400/80', 'text-ink'] },
