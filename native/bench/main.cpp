@@ -54,7 +54,7 @@ const std::vector<Figure> kFigures = {
     {"pss_5s", "PSS all processes at 5 s", "MiB"},
     {"rss_60s", "RSS all processes at 60 s", "MiB"},
     {"pss_60s", "PSS all processes at 60 s", "MiB"},
-    {"cpu_idle", "CPU idle", "% core"},
+    {"cpu_idle", "CPU, idle minute", "% core"},
     {"cpu_events", "CPU at 10 events/s", "% core"},
 };
 
@@ -101,42 +101,10 @@ class Bench {
     screen_.drain();
     const auto started = Clock::now();
     Child child(argv, argv[0], environment, (work_ / (subject + ".out")).string(), "");
-    auto window = screen_.wait_for_map(child.pid(), started + 30s);
-    if (!window) return fail(subject, "its window was never mapped");
-    report_.add(subject, run, "window_mapped", milliseconds(window->mapped_at - started));
-
-    const Rect band = middle_band(window->width, window->height);
-    bool painted = false;
-    for (;;) {
-      if (Clock::now() - started > 30s) return fail(subject, "the page never showed its panel");
-      const auto image = screen_.capture(window->id, band);
-      const auto seen = Clock::now();
-      if (image && !painted && page_painted(*image)) {
-        painted = true;
-        report_.add(subject, run, "first_paint", milliseconds(seen - started));
-      }
-      if (image && panel_shown(*image)) {
-        report_.add(subject, run, "panel_shown", milliseconds(seen - started));
-        break;
-      }
-      std::this_thread::sleep_for(2ms);
-    }
+    const auto window = measure_start(subject, run, child, started);
+    if (!window) return false;
     if (!full) return true;
-
-    // Memory and CPU with nothing to do (no client for the program).
-    const auto idle_start = started + 5s;
-    std::this_thread::sleep_until(idle_start);
-    record_memory(subject, run, child.pid(), "5s");
-    const double idle_cpu = cpu_seconds_of(process_tree(child.pid()));
-    const auto idle_end = idle_start + std::chrono::seconds(options_.idle_seconds);
-    if (idle_end >= started + 60s) {
-      std::this_thread::sleep_until(started + 60s);
-      record_memory(subject, run, child.pid(), "60s");
-    }
-    std::this_thread::sleep_until(idle_end);
-    report_.add(
-        subject, run, "cpu_idle",
-        100 * (cpu_seconds_of(process_tree(child.pid())) - idle_cpu) / options_.idle_seconds);
+    measure_idle(subject, run, child, started);
 
     // Events: the program's come from the fake client, the floor's on stdin.
     std::unique_ptr<Child> client;
@@ -150,35 +118,92 @@ class Bench {
       if (!client) return fail(subject, "the fake client did not start");
       if (!wait_connected(*window)) return fail(subject, "the program never showed the client");
       send = [&client](int n) {
-        return client->send(nlohmann::json{
-            {"cmd", "event"},
-            {"topic", "OnJsonApiEvent_lol-gameflow_v1_gameflow-phase"},
-            {"uri", "/lol-gameflow/v1/gameflow-phase"},
-            {"eventType", "Update"},
-            {"data",
-             n % 2 ? "Matchmaking"
-                   : "Lobby"}}.dump());
+        return client->send(phase_event(n % 2 ? "Matchmaking" : "Lobby"));
       };
     }
     if (!measure_latency(subject, run, *window, send)) {
       return fail(subject, "its page did not change on an event");
     }
+    measure_busy(subject, run, child, send);
+    return true;
+  }
+
+ private:
+  static std::string phase_event(const char* phase) {
+    return nlohmann::json{{"cmd", "event"},
+                          {"topic", "OnJsonApiEvent_lol-gameflow_v1_gameflow-phase"},
+                          {"uri", "/lol-gameflow/v1/gameflow-phase"},
+                          {"eventType", "Update"},
+                          {"data", phase}}
+        .dump();
+  }
+
+  // Window mapped, first paint and panel shown, counted from `started`.
+  std::optional<MappedWindow> measure_start(const std::string& subject, int run, const Child& child,
+                                            Clock::time_point started) {
+    auto window = screen_.wait_for_map(child.pid(), started + 30s);
+    if (!window) {
+      fail(subject, "its window was never mapped");
+      return std::nullopt;
+    }
+    report_.add(subject, run, "window_mapped", milliseconds(window->mapped_at - started));
+
+    const Rect band = middle_band(window->width, window->height);
+    bool painted = false;
+    while (Clock::now() - started < 30s) {
+      const auto image = screen_.capture(window->id, band);
+      const auto seen = Clock::now();
+      if (image && !painted && page_painted(*image)) {
+        painted = true;
+        report_.add(subject, run, "first_paint", milliseconds(seen - started));
+      }
+      if (image && panel_shown(*image)) {
+        report_.add(subject, run, "panel_shown", milliseconds(seen - started));
+        return window;
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    fail(subject, "the page never showed its panel");
+    return std::nullopt;
+  }
+
+  // Memory at 5 s and 60 s, CPU over the idle window from 5 s on.
+  void measure_idle(const std::string& subject, int run, const Child& child,
+                    Clock::time_point started) {
+    const auto idle_start = started + 5s;
+    std::this_thread::sleep_until(idle_start);
+    record_memory(subject, run, child.pid(), "5s");
+    const double cpu_before = cpu_seconds_of(process_tree(child.pid()));
+    const auto idle_end = idle_start + std::chrono::seconds(options_.idle_seconds);
+    if (idle_end >= started + 60s) {
+      std::this_thread::sleep_until(started + 60s);
+      record_memory(subject, run, child.pid(), "60s");
+    }
+    std::this_thread::sleep_until(idle_end);
+    const double used = cpu_seconds_of(process_tree(child.pid())) - cpu_before;
+    report_.add(subject, run, "cpu_idle", 100 * used / options_.idle_seconds);
+  }
+
+  // CPU while 10 events a second arrive.
+  void measure_busy(const std::string& subject, int run, const Child& child,
+                    const std::function<bool(int)>& send) {
     const auto tree = process_tree(child.pid());
-    const double busy_cpu = cpu_seconds_of(tree);
+    const double cpu_before = cpu_seconds_of(tree);
     const auto busy_start = Clock::now();
     for (int n = 0; n < options_.busy_seconds * 10; ++n) {
       send(n);
       std::this_thread::sleep_until(busy_start + (n + 1) * 100ms);
     }
-    report_.add(subject, run, "cpu_events",
-                100 * (cpu_seconds_of(tree) - busy_cpu) / options_.busy_seconds);
-    return true;
+    const double used = cpu_seconds_of(tree) - cpu_before;
+    report_.add(subject, run, "cpu_events", 100 * used / options_.busy_seconds);
   }
 
- private:
+  // Says what went wrong, with the end of what the subject printed.
   bool fail(const std::string& subject, const char* what) {
-    std::fprintf(stderr, "%s: %s (its output: %s)\n", subject.c_str(), what,
-                 (work_ / (subject + ".out")).c_str());
+    std::ifstream file(work_ / (subject + ".out"));
+    std::string output((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (output.size() > 2000) output.erase(0, output.size() - 2000);
+    std::fprintf(stderr, "%s: %s; its output:\n%s\n", subject.c_str(), what, output.c_str());
     return false;
   }
 
