@@ -1,5 +1,6 @@
 # make run: set up this machine, build and start Corvane.
 # make test: set up, build and run every test suite.
+# make bench: the rendering benchmark (see README); make bench RUNS=3 STARTS=6.
 # Build-time settings: make build CORVANE_CDN_BASE_URL=... (see README).
 
 BUILD_DIR := build
@@ -7,7 +8,7 @@ JOBS := $(shell nproc)
 SETTINGS := CORVANE_CDN_BASE_URL CORVANE_SERVICE_BASE_URL CORVANE_CLIENT_ROOT_CA
 CMAKE_SETTINGS := $(foreach s,$(SETTINGS),$(if $(value $(s)),-D$(s)=$(value $(s))))
 
-.PHONY: setup configure build run test clean
+.PHONY: setup configure build run test bench clean
 
 setup:
 	bash scripts/setup.sh
@@ -23,6 +24,18 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The benchmark's floor window gets the web view's hardware-acceleration
+# policy that the shell sets, so that both are measured under one setting.
+RUNS := 2
+STARTS := 4
+COMPOSITING := never
+bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvane_bench corvane_bench_floor
+	xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD_DIR)/bench/corvane_bench \
+	  --program $(BUILD_DIR)/corvane_e2e --floor $(BUILD_DIR)/bench/corvane_bench_floor \
+	  --fake $(BUILD_DIR)/tests/fake_lcu/fake_lcu --ca-dir $(BUILD_DIR)/tests/program/fake-ca \
+	  --out $(BUILD_DIR)/bench --runs $(RUNS) --starts $(STARTS) --compositing $(COMPOSITING)
 
 clean:
 	rm -rf $(BUILD_DIR) dist

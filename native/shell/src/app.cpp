@@ -49,6 +49,15 @@ struct GObjectRef {
   T* get() const { return ptr; }
 };
 
+// The view's settings: no accelerated compositing. Without a GPU WebKit
+// composites in software, which makes every start and every redraw dearer
+// than drawing the page directly, and the page asks for no layers of its own
+// (the figures are in the README).
+GObjectRef<WebKitSettings> view_settings() {
+  return GObjectRef<WebKitSettings>(webkit_settings_new_with_settings(
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr));
+}
+
 // Runs `fn` once on the main loop.
 template <class Fn>
 void on_main_loop(Fn fn) {
@@ -188,7 +197,8 @@ class GtkHost final : public Host {
                                                                            nullptr);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                         "user-content-manager", content.get(), nullptr));
+                                         "user-content-manager", content.get(), "settings",
+                                         view_settings().get(), nullptr));
     g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkHost::on_load_changed), this);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);

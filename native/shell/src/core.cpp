@@ -1,6 +1,5 @@
 #include "core.hpp"
 
-#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -16,16 +15,19 @@ struct Runtime::Workers {
 };
 
 namespace {
-unsigned worker_count() {
-  return std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-}
+// The work is one event websocket, a few requests at a time and the page's
+// commands, all asynchronous and light: two workers, so that one long
+// handshake or parse never holds up an event. The one blocking job is the
+// search for the client, which runs alone.
+constexpr int kWorkers = 2;
+constexpr int kBlockingWorkers = 1;
 }  // namespace
 
 Runtime::Runtime()
-    : io_(static_cast<int>(worker_count())),
-      blocking_(4),
+    : io_(kWorkers),
+      blocking_(kBlockingWorkers),
       workers_(std::make_unique<Workers>(Workers{boost::asio::make_work_guard(io_), {}})) {
-  for (unsigned i = 0; i < worker_count(); ++i) {
+  for (int i = 0; i < kWorkers; ++i) {
     workers_->threads.emplace_back([this] {
       for (;;) {
         try {
