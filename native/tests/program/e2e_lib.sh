@@ -9,6 +9,12 @@ cleanup() {
     [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
   done
   wait 2>/dev/null || true
+  # The view's helper processes may outlive the program for a moment and still
+  # write into its cache: clearing is retried until they are gone.
+  for _ in $(seq 50); do
+    rm -rf "$work" 2>/dev/null && return
+    sleep 0.1
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT

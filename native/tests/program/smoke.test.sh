@@ -7,7 +7,17 @@ set -euo pipefail
 program=$1 tool=$2 out=$3
 mkdir -p "$out"
 home=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+# The view's helper processes may outlive the program for a moment and still
+# write into its cache: clearing the home is retried until they are gone.
+cleanup() {
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    rm -rf "$home" 2>/dev/null && return
+    sleep 0.1
+  done
+  rm -rf "$home"
+}
+trap cleanup EXIT
 
 HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache "$program" &
 pid=$!
