@@ -56,8 +56,7 @@ class Runtime {
   // Runs `job` on the blocking pool and resumes the caller on the workers.
   // A job that throws yields no value.
   template <class Job>
-  auto spawn_blocking(Job job)
-      -> boost::asio::awaitable<std::optional<std::invoke_result_t<Job>>> {
+  auto spawn_blocking(Job job) -> boost::asio::awaitable<std::optional<std::invoke_result_t<Job>>> {
     using Value = std::optional<std::invoke_result_t<Job>>;
     auto resume_on = co_await boost::asio::this_coro::executor;
     // The job and the handler travel by value through plain handlers: no
@@ -65,18 +64,18 @@ class Runtime {
     co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>,
                                                    void(Value)>(
         [this, resume_on](auto handler, Job job) {
-          boost::asio::post(blocking_, [handler = std::move(handler), job = std::move(job),
-                                        resume_on]() mutable {
-            Value value;
-            try {
-              value.emplace(job());
-            } catch (...) {
-            }
-            boost::asio::post(resume_on,
-                              [handler = std::move(handler), value = std::move(value)]() mutable {
-                                std::move(handler)(std::move(value));
-                              });
-          });
+          boost::asio::post(
+              blocking_, [handler = std::move(handler), job = std::move(job), resume_on]() mutable {
+                Value value;
+                try {
+                  value.emplace(job());
+                } catch (...) {
+                }
+                boost::asio::post(
+                    resume_on, [handler = std::move(handler), value = std::move(value)]() mutable {
+                      std::move(handler)(std::move(value));
+                    });
+              });
         },
         boost::asio::use_awaitable, std::move(job));
   }
@@ -89,6 +88,11 @@ class Runtime {
 };
 
 class AppCore;  // the shell's internals, shared by every handle
+class AppHandle;
+
+namespace testing {
+void load_foreign_page(const AppHandle& app, std::string uri);
+}
 
 // A cheap copyable handle on the running application; usable from any thread.
 class AppHandle {
@@ -115,6 +119,7 @@ class AppHandle {
  private:
   void put_state(std::type_index type, std::shared_ptr<void> state) const;
   std::shared_ptr<void> get_state(std::type_index type) const;
+  friend void testing::load_foreign_page(const AppHandle& app, std::string uri);
 
   std::shared_ptr<AppCore> core_;
 };
