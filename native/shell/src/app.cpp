@@ -323,16 +323,18 @@ class GtkHost final : public Host {
     return false;
   }
 
-  // The drag is accepted over the view, so the view never sees it; the drop
-  // ends there, its data never asked for.
+  // Over the view the shell takes the drag as a copy (when the source offers
+  // one), so the view never sees it, and the drop ends there: its data is
+  // never asked for and the source keeps what it dragged.
   static gboolean on_drag_motion(GtkWidget*, GdkDragContext* drag, gint, gint, guint time,
                                  gpointer) {
-    gdk_drag_status(drag, gdk_drag_context_get_suggested_action(drag), time);
+    const bool copy = gdk_drag_context_get_actions(drag) & GDK_ACTION_COPY;
+    gdk_drag_status(drag, copy ? GDK_ACTION_COPY : GdkDragAction(0), time);
     return TRUE;
   }
 
   static gboolean on_drag_drop(GtkWidget*, GdkDragContext* drag, gint, gint, guint time, gpointer) {
-    gtk_drag_finish(drag, FALSE, FALSE, time);
+    gtk_drag_finish(drag, TRUE, FALSE, time);
     return TRUE;
   }
 
