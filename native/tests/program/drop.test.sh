@@ -34,8 +34,9 @@ for _ in $(seq 100); do grep -q '^end' "$home/source.out" && break; sleep 0.1; d
 sleep 2  # what a drop would load has had time to show
 import -window "$window" "$out/after-drop.png"
 kill -0 "$pid" || { echo "the program ended"; exit 1; }
+# The count of changed pixels may come in scientific notation.
 changed=$(compare -metric AE -fuzz 10% "$out/before-drop.png" "$out/after-drop.png" null: 2>&1 || true)
 echo "pixels changed by the drop: $changed of $((width * height))"
-((${changed%% *} * 20 < width * height)) ||
+awk -v changed="${changed%% *}" -v all=$((width * height)) 'BEGIN { exit !(changed * 20 < all) }' ||
   { echo "the drop changed the window's picture"; exit 1; }
 echo "drop test passed"

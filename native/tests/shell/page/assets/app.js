@@ -41,7 +41,9 @@ async function run() {
   results.later = await settle(shell.invoke('later', {}));
   results.unanswered = await settle(shell.invoke('drop', {}));
   results.badAnswer = await settle(shell.invoke('bad_answer', {}));
-  results.nulAnswer = await settle(shell.invoke('nul_answer', {}));
+  results.nulAnswer = await settle(
+    Promise.race([shell.invoke('nul_answer', {}), timeout(3000).then(() => Promise.reject('no answer'))])
+  );
   results.unknown = await settle(shell.invoke('nope', {}));
   results.setTitle = await settle(shell.invoke('shell:window|set_title', { title: 'x' }));
   results.unknownShell = await settle(shell.invoke('shell:event|bogus', {}));
