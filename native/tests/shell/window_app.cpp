@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     } else if (call.command == "bad_answer") {
       call.responder.resolve("{not json");
     } else if (call.command == "nul_answer") {
-      call.responder.resolve(std::string("{\"a\":1}\0{\"b\":2}", 15));
+      using namespace std::string_literals;
+      call.responder.resolve("{\"a\":1}\0{\"b\":2}"s);
     } else if (call.command == "later" || call.command == "emit") {
       call.app.runtime().spawn([](shell::Invocation call) -> boost::asio::awaitable<void> {
         boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);

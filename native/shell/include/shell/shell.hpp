@@ -56,7 +56,8 @@ class Runtime {
   // Runs `job` on the blocking pool and resumes the caller on the workers.
   // A job that throws yields no value.
   template <class Job>
-  auto spawn_blocking(Job job) -> boost::asio::awaitable<std::optional<std::invoke_result_t<Job>>> {
+  auto spawn_blocking(Job job)
+      -> boost::asio::awaitable<std::optional<std::invoke_result_t<Job>>> {
     using Value = std::optional<std::invoke_result_t<Job>>;
     auto resume_on = co_await boost::asio::this_coro::executor;
     // The job and the handler travel by value through plain handlers: no
@@ -64,18 +65,18 @@ class Runtime {
     co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>,
                                                    void(Value)>(
         [this, resume_on](auto handler, Job job) {
-          boost::asio::post(
-              blocking_, [handler = std::move(handler), job = std::move(job), resume_on]() mutable {
-                Value value;
-                try {
-                  value.emplace(job());
-                } catch (...) {
-                }
-                boost::asio::post(
-                    resume_on, [handler = std::move(handler), value = std::move(value)]() mutable {
-                      std::move(handler)(std::move(value));
-                    });
-              });
+          boost::asio::post(blocking_, [handler = std::move(handler), job = std::move(job),
+                                        resume_on]() mutable {
+            Value value;
+            try {
+              value.emplace(job());
+            } catch (...) {
+            }
+            boost::asio::post(resume_on,
+                              [handler = std::move(handler), value = std::move(value)]() mutable {
+                                std::move(handler)(std::move(value));
+                              });
+          });
         },
         boost::asio::use_awaitable, std::move(job));
   }
