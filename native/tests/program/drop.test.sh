@@ -9,7 +9,15 @@ program=$1 tool=$2 drag_source=$3 out=$4
 mkdir -p "$out"
 home=$(mktemp -d)
 pid="" source_pid=""
-trap 'kill $pid $source_pid 2>/dev/null || true; rm -rf "$home"' EXIT
+# The view's helper processes outlive the program for a moment and may still
+# write into its home.
+cleanup() {
+  kill $pid $source_pid 2>/dev/null || true
+  wait 2>/dev/null || true
+  for _ in $(seq 20); do rm -rf "$home" 2>/dev/null && return 0; sleep 0.25; done
+  return 0
+}
+trap cleanup EXIT
 
 HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache "$program" &
 pid=$!
