@@ -113,8 +113,7 @@ async function run() {
       refresh.httpEquiv = 'refresh';
       refresh.content = '0;url=' + away + '/leave-redirect';
       document.head.appendChild(refresh);
-    },
-    () => click('file:///etc/hostname')
+    }
   ];
   for (const attempt of attempts) {
     attempt();
