@@ -9,7 +9,10 @@ cleanup() {
     [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
   done
   wait 2>/dev/null || true
-  rm -rf "$work"
+  # The view's helper processes outlive the program for a moment and may
+  # still write into its home.
+  for _ in $(seq 20); do rm -rf "$work" 2>/dev/null && return 0; sleep 0.25; done
+  return 0
 }
 trap cleanup EXIT
 mkdir -p "$out" "$work/client" "$work/home"
