@@ -79,6 +79,21 @@ std::string js_string(std::string_view text) {
   }
 }
 
+// Whether `uri` is on the embedded page's origin (corvane://localhost, no
+// port, no user).
+bool is_embedded_page(const char* uri) {
+  if (!uri) return false;
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return false;
+  const char* scheme = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  const bool embedded = scheme && host && std::string_view(scheme) == kScheme &&
+                        std::string_view(host) == kHost && g_uri_get_port(parsed) == -1 &&
+                        g_uri_get_userinfo(parsed) == nullptr;
+  g_uri_unref(parsed);
+  return embedded;
+}
+
 // The answer envelope that the page's bridge reads: {"ok":…,"value":…}.
 std::string envelope(bool ok, const std::string& json_text) {
   if (!is_json_text(json_text)) {
@@ -137,6 +152,15 @@ class GtkHost final : public Host {
     gtk_main();
   }
 
+  // For tests: loads `uri` once past the navigation rule.
+  void load_foreign_page(std::string uri) override {
+    on_main_loop([this, uri = std::move(uri)] {
+      if (!view_) return;
+      foreign_page_ = uri;
+      webkit_web_view_load_uri(view_, uri.c_str());
+    });
+  }
+
   // On the main loop: hands the event to every listener of the page.
   void deliver(const std::string& name, const std::string& payload) {
     if (!view_) return;
@@ -183,11 +207,13 @@ class GtkHost final : public Host {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
     GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    const std::string embedded_pages = page_origin() + "/*";
+    const gchar* const inject_into[] = {embedded_pages.c_str(), nullptr};
     for (auto script_text : detail::injected_scripts()) {
       const std::string source(script_text);
       WebKitUserScript* script =
           webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, inject_into, nullptr);
       webkit_user_content_manager_add_script(content.get(), script);
       webkit_user_script_unref(script);
     }
@@ -200,6 +226,7 @@ class GtkHost final : public Host {
                                          "user-content-manager", content.get(), "settings",
                                          view_settings().get(), nullptr));
     g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkHost::on_load_changed), this);
+    keep_on_embedded_page();
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), context_.window.title.c_str());
@@ -267,6 +294,60 @@ class GtkHost final : public Host {
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkHost*>(self_ptr)->listeners_.clear();
   }
 
+  // ---- where the window may go ------------------------------------------------
+
+  // The window shows the embedded page and nothing else: every navigation
+  // elsewhere is refused, whatever starts it, and so is every new window. A
+  // drop is taken by the shell, as the view would otherwise open what was
+  // dropped.
+  void keep_on_embedded_page() {
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkHost::on_decide_policy), this);
+    g_signal_connect(view_, "drag-motion", G_CALLBACK(&GtkHost::on_drag_motion), nullptr);
+    g_signal_connect(view_, "drag-drop", G_CALLBACK(&GtkHost::on_drag_drop), nullptr);
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self_ptr) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (static_cast<GtkHost*>(self_ptr)->may_navigate_to(uri)) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+
+  bool may_navigate_to(const char* uri) {
+    if (is_embedded_page(uri)) return true;
+    if (!foreign_page_.empty() && uri && foreign_page_ == uri) {
+      foreign_page_.clear();
+      return true;
+    }
+    return false;
+  }
+
+  // Over the view the shell takes the drag as a copy (when the source offers
+  // one), so the view never sees it, and the drop ends there: its data is
+  // never asked for and the source keeps what it dragged.
+  static gboolean on_drag_motion(GtkWidget*, GdkDragContext* drag, gint, gint, guint time,
+                                 gpointer) {
+    const bool copy = gdk_drag_context_get_actions(drag) & GDK_ACTION_COPY;
+    gdk_drag_status(drag, copy ? GDK_ACTION_COPY : GdkDragAction(0), time);
+    return TRUE;
+  }
+
+  static gboolean on_drag_drop(GtkWidget*, GdkDragContext* drag, gint, gint, guint time, gpointer) {
+    gtk_drag_finish(drag, TRUE, FALSE, time);
+    return TRUE;
+  }
+
   // ---- the page's scheme -----------------------------------------------------
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self_ptr) {
@@ -309,17 +390,7 @@ class GtkHost final : public Host {
       return false;
     }
     if (!context_.capability.local_only) return true;
-    const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
-    if (!uri) return false;
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    if (!parsed) return false;
-    const char* scheme = g_uri_get_scheme(parsed);
-    const char* host = g_uri_get_host(parsed);
-    const bool local = scheme && host && std::string_view(scheme) == kScheme &&
-                       std::string_view(host) == kHost && g_uri_get_port(parsed) == -1 &&
-                       g_uri_get_userinfo(parsed) == nullptr;
-    g_uri_unref(parsed);
-    return local;
+    return view_ && is_embedded_page(webkit_web_view_get_uri(view_));
   }
 
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
@@ -468,6 +539,7 @@ class GtkHost final : public Host {
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::map<std::int64_t, Listener> listeners_;
   std::int64_t next_event_id_ = 1;
+  std::string foreign_page_;  // a test's page that may be loaded once
 };
 
 }  // namespace

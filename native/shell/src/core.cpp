@@ -90,7 +90,10 @@ void AppCore::shutdown_runtime() {
 }
 
 bool is_json_text(std::string_view text) {
-  return nlohmann::json::accept(text.begin(), text.end());
+  // The parser takes a NUL byte for the end of the input; JSON text never
+  // holds one (a string escapes it), so a NUL anywhere is not JSON.
+  return text.find('\0') == std::string_view::npos &&
+         nlohmann::json::accept(text.begin(), text.end());
 }
 
 // ---- AppHandle ---------------------------------------------------------------

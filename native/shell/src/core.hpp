@@ -21,6 +21,8 @@ using EmitSink = std::function<bool(std::string_view name, std::string payload_j
 struct Host {
   virtual ~Host() = default;
   virtual void run() = 0;
+  // For tests only: shows `uri` in the window once, past its navigation rule.
+  virtual void load_foreign_page(std::string uri) = 0;
 };
 
 class AppCore : public std::enable_shared_from_this<AppCore> {

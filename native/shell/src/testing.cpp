@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "core.hpp"
 
@@ -107,6 +108,10 @@ CapturedCall capture_responder() {
     state->answered.notify_all();
   });
   return CapturedCall(std::move(target), std::move(state));
+}
+
+void load_foreign_page(const AppHandle& app, std::string uri) {
+  if (app.core_ && app.core_->host) app.core_->host->load_foreign_page(std::move(uri));
 }
 
 }  // namespace shell::testing

@@ -25,9 +25,22 @@ TEST(HeadlessEmit, RecordsValidPayloadsAndRefusesOthers) {
     std::string payload;
     bool accepted;
   };
+  // The parser would stop at a NUL byte and take what came before it.
+  using namespace std::string_literals;
   const std::vector<Case> cases = {
-      {R"({"a":1})", true}, {"null", true}, {" [1,2] \n", true}, {"", false},
-      {"{", false},         {"1 2", false}, {"'x'", false},      {R"("été")", true},
+      {R"({"a":1})", true},
+      {"null", true},
+      {" [1,2] \n", true},
+      {"", false},
+      {"{", false},
+      {"1 2", false},
+      {"'x'", false},
+      {R"("été")", true},
+      {"{\"a\":1}\0garbage"s, false},
+      {"{\"a\":1}\0"s, false},
+      {"\0"s, false},
+      {"\"a\0b\""s, false},
+      {"\"a\\u0000b\""s, true},
   };
   std::vector<std::string> expected;
   for (const auto& c : cases) {

@@ -32,8 +32,8 @@
 
 #include "shell/shell.hpp"
 
-#ifndef SHELL_WINDOW_APP
-#error "SHELL_WINDOW_APP must name the test program"
+#if !defined(SHELL_WINDOW_APP) || !defined(DRAG_SOURCE)
+#error "SHELL_WINDOW_APP and DRAG_SOURCE must name the test programs"
 #endif
 
 namespace {
@@ -43,7 +43,31 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 using namespace std::chrono_literals;
 
-// A plain HTTP server on 127.0.0.1 that answers every GET and counts them.
+// What a page of another origin tries once it is in the window: it calls the
+// program and the shell's event subscription straight through the message
+// channel, and sends the answers home.
+constexpr const char* kForeignPage = R"(<!doctype html>
+<script>
+  const post = (message) => {
+    try {
+      return window.webkit.messageHandlers.corvane
+        .postMessage(JSON.stringify(message))
+        .then((reply) => reply, (error) => 'failed: ' + error);
+    } catch (error) {
+      return Promise.resolve('failed: ' + error);
+    }
+  };
+  (async () => {
+    const result = { shell: typeof window.__CORVANE_SHELL__ };
+    result.echo = await post({ command: 'echo', args: { x: 1 } });
+    result.listen = await post({ command: 'shell:event|listen', args: { event: 'alive', handler: 1 } });
+    fetch('/result?' + encodeURIComponent(JSON.stringify(result)));
+  })();
+</script>)";
+
+// A plain HTTP server on 127.0.0.1 that answers every GET and records the
+// request targets. Each connection has a thread of its own: the view may open
+// one ahead of a navigation and never use it.
 class HttpServer {
  public:
   HttpServer() : acceptor_(io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
@@ -58,51 +82,106 @@ class HttpServer {
     } catch (...) {
     }
     thread_.join();
+    for (auto& connection : connections_) {
+      boost::system::error_code ignored;
+      connection.socket->shutdown(tcp::socket::shutdown_both, ignored);
+      connection.thread.join();
+    }
   }
   std::string origin() const {
     return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
   }
   int hits() const { return hits_; }
+  std::vector<std::string> targets() const {
+    std::lock_guard lock(mutex_);
+    return targets_;
+  }
+  // The first request target that starts with `prefix`, within `timeout`.
+  std::optional<std::string> wait_for_target(const std::string& prefix,
+                                             std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+      for (const auto& target : targets()) {
+        if (target.starts_with(prefix)) return target;
+      }
+      std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+  }
 
  private:
   void serve() {
     while (!stop_) {
-      tcp::socket socket(io_);
+      auto socket = std::make_shared<tcp::socket>(io_);
       boost::system::error_code ec;
-      acceptor_.accept(socket, ec);
+      acceptor_.accept(*socket, ec);
       if (ec || stop_) continue;
-      asio::streambuf buffer;
-      asio::read_until(socket, buffer, "\r\n\r\n", ec);
-      if (ec) continue;
-      std::string request(asio::buffers_begin(buffer.data()), asio::buffers_end(buffer.data()));
-      ++hits_;
-      std::string type = "text/plain";
-      std::string body = "served";
-      if (request.find("/script.js") != std::string::npos) {
-        type = "text/javascript";
-        body = "window.externalRan = true;";
-      } else if (request.find("/image.png") != std::string::npos) {
-        type = "image/gif";
-        static const unsigned char gif[] = {
-            0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
-            0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
-            0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x01, 0x44, 0x00, 0x3b};
-        body.assign(reinterpret_cast<const char*>(gif), sizeof gif);
-      }
-      const std::string answer =
-          "HTTP/1.1 200 OK\r\nContent-Type: " + type +
-          "\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: " + std::to_string(body.size()) +
-          "\r\nConnection: close\r\n\r\n" + body;
-      asio::write(socket, asio::buffer(answer), ec);
+      connections_.push_back({socket, std::thread([this, socket] { answer(*socket); })});
     }
+  }
+
+  void answer(tcp::socket& socket) {
+    boost::system::error_code ec;
+    asio::streambuf buffer;
+    asio::read_until(socket, buffer, "\r\n\r\n", ec);
+    if (ec) return;
+    std::string request(asio::buffers_begin(buffer.data()), asio::buffers_end(buffer.data()));
+    ++hits_;
+    const auto target_start = request.find(' ') + 1;
+    {
+      std::lock_guard lock(mutex_);
+      targets_.push_back(
+          request.substr(target_start, request.find(' ', target_start) - target_start));
+    }
+    std::string type = "text/plain";
+    std::string body = "served";
+    if (request.find("/foreign.html") != std::string::npos) {
+      type = "text/html";
+      body = kForeignPage;
+    } else if (request.find("/script.js") != std::string::npos) {
+      type = "text/javascript";
+      body = "window.externalRan = true;";
+    } else if (request.find("/image.png") != std::string::npos) {
+      type = "image/gif";
+      static const unsigned char gif[] = {
+          0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
+          0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x01, 0x44, 0x00, 0x3b};
+      body.assign(reinterpret_cast<const char*>(gif), sizeof gif);
+    }
+    const std::string response =
+        "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+        "\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
+    asio::write(socket, asio::buffer(response), ec);
   }
 
   asio::io_context io_;
   tcp::acceptor acceptor_;
   std::atomic<bool> stop_{false};
   std::atomic<int> hits_{0};
+  mutable std::mutex mutex_;
+  std::vector<std::string> targets_;
+  struct Connection {
+    std::shared_ptr<tcp::socket> socket;
+    std::thread thread;
+  };
+  std::vector<Connection> connections_;  // only the accepting thread adds to it
   std::thread thread_;
 };
+
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 std::string run_tool(const std::string& command) {
   std::string out;
@@ -114,23 +193,29 @@ std::string run_tool(const std::string& command) {
   return out;
 }
 
-// The test program as a child with its stdin and stdout on pipes.
-class WindowApp {
+// A program as a child with its stdin and stdout on pipes, and its own home
+// when it is given one.
+class Child {
  public:
-  WindowApp(const fs::path& home, const std::string& allowed, const std::string& blocked) {
+  explicit Child(std::vector<std::string> argv, const std::optional<fs::path>& home = {}) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
+    std::vector<char*> args;
+    for (auto& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
       close(in[1]);
       close(out[0]);
-      setenv("HOME", home.c_str(), 1);
-      setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-      setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-      execl(SHELL_WINDOW_APP, SHELL_WINDOW_APP, allowed.c_str(), blocked.c_str(), nullptr);
+      if (home) {
+        setenv("HOME", home->c_str(), 1);
+        setenv("XDG_DATA_HOME", (*home / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (*home / "cache").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (*home / "config").c_str(), 1);
+      }
+      execv(args[0], args.data());
       _exit(127);
     }
     close(in[0]);
@@ -138,7 +223,7 @@ class WindowApp {
     stdin_ = in[1];
     stdout_ = out[0];
   }
-  ~WindowApp() {
+  ~Child() {
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -199,7 +284,15 @@ class WindowApp {
   std::string buffer_;
 };
 
-std::optional<nlohmann::json> report_of(WindowApp& app) {
+// The test program, its page talking to these servers.
+std::unique_ptr<Child> start_window_app(const fs::path& home, const HttpServer& allowed,
+                                        const HttpServer& blocked, const HttpServer& elsewhere) {
+  return std::make_unique<Child>(std::vector<std::string>{SHELL_WINDOW_APP, allowed.origin(),
+                                                          blocked.origin(), elsewhere.origin()},
+                                 home);
+}
+
+std::optional<nlohmann::json> report_of(Child& app) {
   auto line = app.line_starting("REPORT ", 60s);
   if (!line) return std::nullopt;
   return nlohmann::json::parse(*line);
@@ -223,13 +316,15 @@ class ShellWindow : public testing::Test {
     fs::create_directories(home_);
     allowed_ = std::make_unique<HttpServer>();
     blocked_ = std::make_unique<HttpServer>();
-    app_ = std::make_unique<WindowApp>(home_, allowed_->origin(), blocked_->origin());
+    elsewhere_ = std::make_unique<HttpServer>();
+    app_ = start_window_app(home_, *allowed_, *blocked_, *elsewhere_);
     report_ = report_of(*app_);
   }
   static void TearDownTestSuite() {
     app_.reset();
     allowed_.reset();
     blocked_.reset();
+    elsewhere_.reset();
     fs::remove_all(home_);
   }
   void SetUp() override {
@@ -239,8 +334,8 @@ class ShellWindow : public testing::Test {
   const nlohmann::json& report() const { return *report_; }
 
   static inline fs::path home_;
-  static inline std::unique_ptr<HttpServer> allowed_, blocked_;
-  static inline std::unique_ptr<WindowApp> app_;
+  static inline std::unique_ptr<HttpServer> allowed_, blocked_, elsewhere_;
+  static inline std::unique_ptr<Child> app_;
   static inline std::optional<nlohmann::json> report_;
 };
 
@@ -260,6 +355,7 @@ TEST_F(ShellWindow, InvokeSettlesThePagesPromises) {
       {"later", answer(true, "from a worker")},
       {"unanswered", answer(false, "la commande n'a pas répondu")},
       {"badAnswer", answer(false, "la réponse de la commande n'est pas du JSON valide")},
+      {"nulAnswer", answer(false, "la réponse de la commande n'est pas du JSON valide")},
       {"unknown", answer(false, shell::texts::command_not_found("nope"))},
   };
   for (const auto& [key, expected] : cases) EXPECT_EQ(r[key], expected) << key;
@@ -339,16 +435,103 @@ TEST_F(ShellWindow, OpensAtItsSizeAndKeepsItsMinimum) {
   }
 }
 
+constexpr const char* kPage = "corvane://localhost/index.html";
+
+TEST_F(ShellWindow, ThePageNeverLeavesTheWindow) {
+  const auto& after = report()["afterLeaving"];
+  const std::string page = kPage;
+  EXPECT_EQ(after["routes"], (nlohmann::json{page + "#/script-route", page + "#/link-route"}));
+  EXPECT_EQ(after["bridge"], answer(true, {{"still", "here"}}));
+  for (const auto& target : elsewhere_->targets()) {
+    EXPECT_FALSE(target.starts_with("/leave-")) << "the page left for " << target;
+  }
+}
+
+// Drags `uri` from a drag source onto the middle of the window, as a user
+// would with the mouse; the lines the source printed about the drag.
+std::vector<std::string> drag_onto_window(const std::string& uri) {
+  Child source({DRAG_SOURCE, uri});
+  const auto ready = source.line_starting("ready ", 20s);
+  if (!ready) return {"no drag source"};
+  const std::string from = *ready;
+  std::string id = run_tool("xdotool search --sync --onlyvisible --name '^Shell Test$' | head -n1");
+  id = id.substr(0, id.find('\n'));
+  std::smatch x, y, w, h;
+  const std::string geometry = run_tool("xdotool getwindowgeometry --shell " + id);
+  static const std::regex re_x(R"(X=(\d+))"), re_y(R"(Y=(\d+))"), re_w(R"(WIDTH=(\d+))"),
+      re_h(R"(HEIGHT=(\d+))");
+  if (!std::regex_search(geometry, x, re_x) || !std::regex_search(geometry, y, re_y) ||
+      !std::regex_search(geometry, w, re_w) || !std::regex_search(geometry, h, re_h)) {
+    return {"no window geometry: " + geometry};
+  }
+  const int to_x = std::stoi(x[1]) + std::stoi(w[1]) / 2;
+  const int to_y = std::stoi(y[1]) + std::stoi(h[1]) / 2;
+  const std::string to = std::to_string(to_x) + " " + std::to_string(to_y);
+  const std::string near = std::to_string(to_x + 10) + " " + std::to_string(to_y + 10);
+  run_tool("xdotool mousemove " + from +
+           " sleep 0.3 mousedown 1 sleep 0.3 mousemove_relative -- -30 30 sleep 0.3 mousemove " +
+           to + " sleep 0.5 mousemove " + near + " sleep 0.5 mouseup 1");
+  std::vector<std::string> steps;
+  while (steps.empty() || steps.back() != "end") {
+    auto line = source.line_starting("", 20s);
+    if (!line) break;
+    steps.push_back(*line);
+  }
+  return steps;
+}
+
+TEST_F(ShellWindow, DropsOnTheWindowStayWithTheShell) {
+  const fs::path file = home_ / "dropped.txt";
+  std::FILE* out = std::fopen(file.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  std::fputs("a dropped file\n", out);
+  std::fclose(out);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"file", "file://" + file.string()}, {"link", elsewhere_->origin() + "/dropped-link"}};
+  for (const auto& [name, uri] : cases) {
+    const auto steps = drag_onto_window(uri);
+    EXPECT_EQ(steps, (std::vector<std::string>{"begin", "end"})) << name;
+    app_->send("alive");
+    const auto alive = app_->line_starting("ALIVE ", 10s);
+    ASSERT_TRUE(alive) << name << ": the page is gone";
+    const auto state = nlohmann::json::parse(*alive);
+    EXPECT_TRUE(state["href"].get<std::string>().starts_with(kPage)) << name << ": " << state;
+    EXPECT_EQ(state["dragEvents"], nlohmann::json::array()) << name;
+  }
+  for (const auto& target : elsewhere_->targets()) EXPECT_NE(target, "/dropped-link");
+}
+
+TEST_F(ShellWindow, AForeignPageInTheWindowCanCallNothing) {
+  const fs::path home = home_ / "foreign";
+  fs::create_directories(home);
+  auto app = start_window_app(home, *allowed_, *blocked_, *elsewhere_);
+  ASSERT_TRUE(report_of(*app));
+  app->send("foreign " + elsewhere_->origin() + "/foreign.html");
+  const auto sent = elsewhere_->wait_for_target("/result?", 30s);
+  ASSERT_TRUE(sent) << "the foreign page sent nothing; requests: "
+                    << nlohmann::json(elsewhere_->targets());
+  const auto result = nlohmann::json::parse(percent_decoded(sent->substr(8)));
+  EXPECT_EQ(result["shell"], "undefined") << "the bridge script was given to a foreign page";
+  const std::vector<std::pair<std::string, std::string>> calls = {{"echo", "echo"},
+                                                                  {"listen", "shell:event|listen"}};
+  for (const auto& [key, command] : calls) {
+    const auto reply = nlohmann::json::parse(result[key].get<std::string>(), nullptr, false);
+    EXPECT_EQ(reply, answer(false, shell::texts::not_allowed(command))) << result[key];
+  }
+  app->send("close");
+  EXPECT_EQ(app->wait_exit(20s), 0);
+}
+
 TEST_F(ShellWindow, LocalStorageSurvivesARestart) {
   EXPECT_EQ(report()["runs"], 1);
   app_->send("close");
   EXPECT_EQ(app_->wait_exit(20s), 0);
-  WindowApp again(home_, allowed_->origin(), blocked_->origin());
-  auto second = report_of(again);
+  auto again = start_window_app(home_, *allowed_, *blocked_, *elsewhere_);
+  auto second = report_of(*again);
   ASSERT_TRUE(second);
   EXPECT_EQ((*second)["runs"], 2);
-  again.send("close");
-  EXPECT_EQ(again.wait_exit(20s), 0);
+  again->send("close");
+  EXPECT_EQ(again->wait_exit(20s), 0);
 }
 
 }  // namespace

@@ -89,6 +89,11 @@ class Runtime {
 };
 
 class AppCore;  // the shell's internals, shared by every handle
+class AppHandle;
+
+namespace testing {
+void load_foreign_page(const AppHandle& app, std::string uri);
+}
 
 // A cheap copyable handle on the running application; usable from any thread.
 class AppHandle {
@@ -115,6 +120,7 @@ class AppHandle {
  private:
   void put_state(std::type_index type, std::shared_ptr<void> state) const;
   std::shared_ptr<void> get_state(std::type_index type) const;
+  friend void testing::load_foreign_page(const AppHandle& app, std::string uri);
 
   std::shared_ptr<AppCore> core_;
 };

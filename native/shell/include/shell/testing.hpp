@@ -99,4 +99,10 @@ class CapturedCall {
 // A responder whose one answer is recorded instead of sent to a page.
 CapturedCall capture_responder();
 
+// Loads `uri` into the window of a running application once, past the rule
+// that keeps the window on the embedded page: stands for a foreign page that
+// got there anyway, for tests of what such a page may call. Does nothing
+// without a window.
+void load_foreign_page(const AppHandle& app, std::string uri);
+
 }  // namespace shell::testing

@@ -5,6 +5,11 @@ const violations = [];
 document.addEventListener('securitypolicyviolation', (e) => {
   violations.push({ directive: e.effectiveDirective, blocked: e.blockedURI, policy: e.originalPolicy });
 });
+// Drags that reached the page: the shell keeps them all to itself.
+const dragEvents = [];
+for (const type of ['dragenter', 'dragover', 'drop']) {
+  window.addEventListener(type, () => dragEvents.push(type), true);
+}
 
 const settle = (promise) =>
   promise.then((value) => ({ ok: true, value }), (error) => ({ ok: false, value: error }));
@@ -36,6 +41,9 @@ async function run() {
   results.later = await settle(shell.invoke('later', {}));
   results.unanswered = await settle(shell.invoke('drop', {}));
   results.badAnswer = await settle(shell.invoke('bad_answer', {}));
+  results.nulAnswer = await settle(
+    Promise.race([shell.invoke('nul_answer', {}), timeout(3000).then(() => Promise.reject('no answer'))])
+  );
   results.unknown = await settle(shell.invoke('nope', {}));
   results.setTitle = await settle(shell.invoke('shell:window|set_title', { title: 'x' }));
   results.unknownShell = await settle(shell.invoke('shell:event|bogus', {}));
@@ -85,6 +93,46 @@ async function run() {
   results.externalRan = window.externalRan === true;
   await timeout(200);
   results.violations = violations;
+
+  // Leaving the page, one way after the other: each is refused.
+  const away = config.elsewhere;
+  const click = (href, target) => {
+    const link = document.createElement('a');
+    link.href = href;
+    if (target) link.target = target;
+    document.body.appendChild(link);
+    link.click();
+  };
+  const attempts = [
+    () => (location.href = away + '/leave-script'),
+    () => click(away + '/leave-link'),
+    () => click(away + '/leave-new-window', '_blank'),
+    () => window.open(away + '/leave-open'),
+    () => {
+      const refresh = document.createElement('meta');
+      refresh.httpEquiv = 'refresh';
+      refresh.content = '0;url=' + away + '/leave-redirect';
+      document.head.appendChild(refresh);
+    }
+  ];
+  for (const attempt of attempts) {
+    attempt();
+    await timeout(400);
+  }
+  // The page's own routes still work.
+  location.hash = '#/script-route';
+  await timeout(100);
+  const routes = [location.href];
+  click('#/link-route');
+  await timeout(100);
+  routes.push(location.href);
+  results.afterLeaving = { routes, bridge: await settle(shell.invoke('echo', { still: 'here' })) };
+
+  // Answers the test's "alive" with what the page looks like now.
+  const alive = shell.transformCallback(() =>
+    shell.invoke('alive', { href: location.href, dragEvents: dragEvents.slice() })
+  );
+  await shell.invoke('shell:event|listen', { event: 'alive', handler: alive });
   await shell.invoke('report', results);
 }
 
