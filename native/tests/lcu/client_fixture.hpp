@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>  // must precede Asio's headers for coroutine support with GCC 12
+
+#include <boost/beast/core/error.hpp>
+
+#include <string>
+
 #include "fake_lcu.hpp"
 #include "io_runner.hpp"
 #include "lcu/http_client.hpp"
@@ -11,6 +17,11 @@
 namespace corvane::test {
 
 inline constexpr const char* kFakeToken = "s3cret-T0ken";
+
+// The HTTP client's own description of its time-out.
+inline std::string timeout_text() {
+  return boost::beast::error_code(boost::beast::error::timeout).message();
+}
 
 class ClientAgainstFake : public ::testing::Test {
  protected:
