@@ -17,7 +17,8 @@
 namespace corvane {
 
 // A fresh strand on `executor`, for one new connection.
-inline boost::asio::any_io_executor connection_strand(const boost::asio::any_io_executor& executor) {
+inline boost::asio::any_io_executor connection_strand(
+    const boost::asio::any_io_executor& executor) {
   return boost::asio::make_strand(executor);
 }
 

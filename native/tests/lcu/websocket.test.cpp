@@ -183,9 +183,10 @@ TEST_F(WebsocketTest, OpeningsThatRunOutOfTimeGiveTheTimeOutText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.stall(true);
-    auto outcomes = io.run_together(kRepeats, [&](int) -> Await<Result<std::unique_ptr<EventSocket>>> {
-      co_return co_await connect_websocket(client, lcu.credentials());
-    });
+    auto outcomes =
+        io.run_together(kRepeats, [&](int) -> Await<Result<std::unique_ptr<EventSocket>>> {
+          co_return co_await connect_websocket(client, lcu.credentials());
+        });
     for (const auto& [outcome, elapsed] : outcomes) {
       ASSERT_FALSE(outcome);
       EXPECT_EQ(outcome.error(), expected);
