@@ -169,8 +169,6 @@ TEST_F(LcuRequestTest, WrongTokenGetsTheClientsRefusal) {
 // The 2-second limit, whichever step it stops: the time-out text every time,
 // on several worker threads, among many requests at once.
 TEST_F(LcuRequestTest, TimeOutsGiveTheTimeOutTextInEveryStep) {
-  const std::string expected = "Client injoignable : " + test::timeout_text();
-  constexpr int kRepeats = 20;
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -183,15 +181,10 @@ TEST_F(LcuRequestTest, TimeOutsGiveTheTimeOutTextInEveryStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.arrange();
-    auto outcomes = io.run_together(kRepeats, [&](int) -> Await<Result<Json>> {
-      co_return co_await lcu_request(client, lcu.credentials(), HttpMethod::Get, "/t");
-    });
-    for (const auto& [outcome, elapsed] : outcomes) {
-      ASSERT_FALSE(outcome);
-      EXPECT_EQ(outcome.error(), expected);
-      EXPECT_GE(elapsed, 1900ms);
-      EXPECT_LE(elapsed, 2500ms);
-    }
+    test::expect_all_timed_out(
+        io.run_together(test::kTimeOutRepeats, [&](int) -> Await<Result<Json>> {
+          co_return co_await lcu_request(client, lcu.credentials(), HttpMethod::Get, "/t");
+        }));
     lcu.stall_tls(false);
   }
 }
@@ -214,7 +207,7 @@ TEST_F(LcuRequestTest, LimitRunningOutDuringBodyCountsAsEmptyBody) {
   Result<Json> ok = get("/ok");
   auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, 1900ms);
-  EXPECT_LT(elapsed, 3000ms);
+  EXPECT_LE(elapsed, 2500ms);
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(ok.value(), Json(nullptr));
   Result<Json> ko = get("/ko");

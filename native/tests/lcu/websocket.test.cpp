@@ -170,8 +170,6 @@ TEST_F(WebsocketTest, FailuresToOpenAreUnreachable) {
 // The time limit, whichever step it stops: the time-out text every time, on
 // several worker threads, among many openings at once.
 TEST_F(WebsocketTest, OpeningsThatRunOutOfTimeGiveTheTimeOutText) {
-  const std::string expected = "Client injoignable : " + test::timeout_text();
-  constexpr int kRepeats = 20;
   struct Case {
     const char* name;
     std::function<void(bool)> stall;
@@ -183,16 +181,10 @@ TEST_F(WebsocketTest, OpeningsThatRunOutOfTimeGiveTheTimeOutText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.stall(true);
-    auto outcomes =
-        io.run_together(kRepeats, [&](int) -> Await<Result<std::unique_ptr<EventSocket>>> {
+    test::expect_all_timed_out(io.run_together(
+        test::kTimeOutRepeats, [&](int) -> Await<Result<std::unique_ptr<EventSocket>>> {
           co_return co_await connect_websocket(client, lcu.credentials());
-        });
-    for (const auto& [outcome, elapsed] : outcomes) {
-      ASSERT_FALSE(outcome);
-      EXPECT_EQ(outcome.error(), expected);
-      EXPECT_GE(elapsed, 1900ms);
-      EXPECT_LE(elapsed, 2500ms);
-    }
+        }));
     c.stall(false);
   }
 }
