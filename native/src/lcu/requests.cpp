@@ -13,6 +13,7 @@
 #include <exception>
 #include <limits>
 
+#include "lcu/connection_strand.hpp"
 #include "lcu/utf8.hpp"
 
 namespace corvane {
@@ -23,10 +24,11 @@ namespace http = beast::http;
 
 struct LcuResponse::Connection {
   Connection(const asio::any_io_executor& executor, asio::ssl::context& tls)
-      : stream(executor, tls) {}
+      : stream(connection_strand(executor), tls) {}
   beast::ssl_stream<beast::tcp_stream> stream;
   beast::flat_buffer buffer;
-  http::response_parser<http::string_body> parser;
+  // The parser of the final head, and then of its body.
+  std::optional<http::response_parser<http::string_body>> parser;
 };
 
 LcuResponse::LcuResponse(unsigned status, std::unique_ptr<Connection> connection)
@@ -35,19 +37,29 @@ LcuResponse::LcuResponse(LcuResponse&&) noexcept = default;
 LcuResponse& LcuResponse::operator=(LcuResponse&&) noexcept = default;
 LcuResponse::~LcuResponse() = default;
 
-asio::awaitable<std::optional<std::string>> LcuResponse::read_body() {
-  std::unique_ptr<Connection> connection = std::move(connection_);
-  if (!connection) co_return std::nullopt;
+namespace {
+
+asio::awaitable<std::optional<std::string>> read_whole_body(
+    std::unique_ptr<LcuResponse::Connection> connection) {
   beast::error_code ec;
   try {
     // Still under the deadline set when the request started.
-    co_await http::async_read(connection->stream, connection->buffer, connection->parser,
+    co_await http::async_read(connection->stream, connection->buffer, *connection->parser,
                               asio::redirect_error(asio::use_awaitable, ec));
   } catch (const std::exception&) {
     co_return std::nullopt;
   }
   if (ec) co_return std::nullopt;
-  co_return std::move(connection->parser.get().body());
+  co_return std::move(connection->parser->get().body());
+}
+
+}  // namespace
+
+asio::awaitable<std::optional<std::string>> LcuResponse::read_body() {
+  std::unique_ptr<Connection> connection = std::move(connection_);
+  if (!connection) co_return std::nullopt;
+  auto strand = connection->stream.get_executor();
+  co_return co_await run_on_strand(strand, read_whole_body(std::move(connection)));
 }
 
 namespace {
@@ -68,15 +80,20 @@ http::verb to_verb(HttpMethod method) {
   return http::verb::get;
 }
 
-// Connects, sends and waits for the head. The error is the network layer's own
-// description, without any part of the request in it.
-asio::awaitable<Result<LcuResponse>> send_request(const HttpClientHandle& client,
-                                                  const LcuCredentials& credentials,
-                                                  http::verb verb, std::string_view path,
-                                                  const std::optional<Json>& body) {
+bool is_interim(unsigned status) {
+  return status >= 100 && status <= 199;
+}
+
+// Connects, sends and waits for the final head, on the connection's strand.
+// The error is the network layer's own description, without any part of the
+// request in it.
+asio::awaitable<Result<LcuResponse>> exchange(std::unique_ptr<LcuResponse::Connection> connection,
+                                              const HttpClientHandle& client,
+                                              const LcuCredentials& credentials, http::verb verb,
+                                              std::string_view path,
+                                              const std::optional<Json>& body) {
   using R = Result<LcuResponse>;
   try {
-    auto connection = std::make_unique<LcuResponse::Connection>(client->executor, *client->tls);
     auto& tcp = beast::get_lowest_layer(connection->stream);
     // One deadline for the whole exchange: connection, TLS, request, head and body.
     tcp.expires_after(client->request_limit);
@@ -100,17 +117,41 @@ asio::awaitable<Result<LcuResponse>> send_request(const HttpClientHandle& client
     co_await http::async_write(connection->stream, request, token);
     if (ec) co_return R::fail(ec.message());
 
-    connection->parser.body_limit(std::numeric_limits<std::uint64_t>::max());  // read whole
-    co_await http::async_read_header(connection->stream, connection->buffer, connection->parser,
-                                     token);
-    if (ec) co_return R::fail(ec.message());
-    unsigned status = connection->parser.get().result_int();
+    // Interim heads ("100 Continue" and the like) are passed over: the answer
+    // is the first final head.
+    unsigned status = 0;
+    do {
+      connection->parser.emplace();
+      connection->parser->body_limit(std::numeric_limits<std::uint64_t>::max());  // read whole
+      co_await http::async_read_header(connection->stream, connection->buffer, *connection->parser,
+                                       token);
+      if (ec) co_return R::fail(ec.message());
+      status = connection->parser->get().result_int();
+    } while (is_interim(status));
     co_return R::ok(LcuResponse(status, std::move(connection)));
   } catch (const boost::system::system_error& e) {
     co_return R::fail(e.code().message());
   } catch (const std::exception& e) {
     co_return R::fail(e.what());
   }
+}
+
+asio::awaitable<Result<LcuResponse>> send_request(const HttpClientHandle& client,
+                                                  const LcuCredentials& credentials,
+                                                  http::verb verb, std::string_view path,
+                                                  const std::optional<Json>& body) {
+  using R = Result<LcuResponse>;
+  std::unique_ptr<LcuResponse::Connection> connection;
+  try {
+    connection = std::make_unique<LcuResponse::Connection>(client->executor, *client->tls);
+  } catch (const boost::system::system_error& e) {
+    co_return R::fail(e.code().message());
+  } catch (const std::exception& e) {
+    co_return R::fail(e.what());
+  }
+  auto strand = connection->stream.get_executor();
+  co_return co_await run_on_strand(
+      strand, exchange(std::move(connection), client, credentials, verb, path, body));
 }
 
 // The text shown after the status of a failed answer.

@@ -6,8 +6,12 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <string>
+
+#include "lcu/connection_strand.hpp"
 
 namespace corvane {
 
@@ -15,51 +19,58 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-asio::awaitable<Result<std::unique_ptr<EventSocket>>> connect_websocket(
-    const HttpClientHandle& client, const LcuCredentials& credentials) {
-  using R = Result<std::unique_ptr<EventSocket>>;
-  const std::string authorization = basic_authorization(credentials);
-  const std::string host = "127.0.0.1:" + std::to_string(credentials.port);
+namespace {
 
-  std::unique_ptr<EventSocket> socket;
-  try {
-    socket = std::make_unique<EventSocket>(client->executor, *client->tls);
-  } catch (const boost::system::system_error& e) {
-    co_return R::fail(e.code().message());  // the TLS layer's text, no prefix
-  } catch (const std::exception& e) {
-    co_return R::fail(e.what());
-  }
+using Opened = Result<std::unique_ptr<EventSocket>>;
 
+// TCP, TLS and the upgrade, on the socket's strand.
+asio::awaitable<Opened> open(std::unique_ptr<EventSocket> socket, std::string host,
+                             std::string authorization, std::uint16_t port,
+                             std::chrono::milliseconds limit) {
   try {
     beast::error_code ec;
     auto token = asio::redirect_error(asio::use_awaitable, ec);
     auto& tcp = beast::get_lowest_layer(*socket);
-    // Opening is bounded like a request, so that a peer that accepts and
-    // then says nothing cannot hold the monitor forever; the open socket has
-    // no time limit.
-    tcp.expires_after(client->request_limit);
-    co_await tcp.async_connect(
-        asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), credentials.port), token);
+    // Opening is bounded like a request, one limit for all its steps, so that
+    // a peer that accepts and then says nothing cannot hold the monitor
+    // forever; the open socket has no time limit.
+    tcp.expires_after(limit);
+    co_await tcp.async_connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port),
+                               token);
     if (!ec) co_await socket->next_layer().async_handshake(asio::ssl::stream_base::client, token);
-    if (ec) co_return R::fail("Client injoignable : " + ec.message());
+    if (!ec) {
+      socket->set_option(
+          websocket::stream_base::decorator([authorization](websocket::request_type& request) {
+            request.set(beast::http::field::authorization, authorization);
+          }));
+      co_await socket->async_handshake(host, "/", token);
+    }
+    if (ec) co_return Opened::fail("Client injoignable : " + ec.message());
     tcp.expires_never();
-
-    socket->set_option(websocket::stream_base::timeout{client->request_limit,
-                                                       websocket::stream_base::none(), false});
-    socket->set_option(
-        websocket::stream_base::decorator([authorization](websocket::request_type& request) {
-          request.set(beast::http::field::authorization, authorization);
-        }));
-    co_await socket->async_handshake(host, "/", token);
-    if (ec) co_return R::fail("Client injoignable : " + ec.message());
-    socket->set_option(websocket::stream_base::timeout{websocket::stream_base::none(),
-                                                       websocket::stream_base::none(), false});
-    co_return R::ok(std::move(socket));
+    co_return Opened::ok(std::move(socket));
   } catch (const boost::system::system_error& e) {
-    co_return R::fail("Client injoignable : " + e.code().message());
+    co_return Opened::fail("Client injoignable : " + e.code().message());
   } catch (const std::exception& e) {
-    co_return R::fail("Client injoignable : " + std::string(e.what()));
+    co_return Opened::fail("Client injoignable : " + std::string(e.what()));
   }
+}
+
+}  // namespace
+
+asio::awaitable<Opened> connect_websocket(const HttpClientHandle& client,
+                                          const LcuCredentials& credentials) {
+  std::unique_ptr<EventSocket> socket;
+  try {
+    socket = std::make_unique<EventSocket>(connection_strand(client->executor), *client->tls);
+  } catch (const boost::system::system_error& e) {
+    co_return Opened::fail(e.code().message());  // the TLS layer's text, no prefix
+  } catch (const std::exception& e) {
+    co_return Opened::fail(e.what());
+  }
+  auto strand = socket->get_executor();
+  co_return co_await run_on_strand(
+      strand, open(std::move(socket), "127.0.0.1:" + std::to_string(credentials.port),
+                   basic_authorization(credentials), credentials.port, client->request_limit));
 }
 
 }  // namespace corvane

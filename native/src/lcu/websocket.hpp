@@ -23,7 +23,8 @@ using EventSocket =
     boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
 // Opens "wss://127.0.0.1:{port}/" with the Authorization header, trusting what
-// the HTTP client trusts.
+// the HTTP client trusts, within the HTTP client's time limit. The socket's
+// executor is its own strand: use it only from there (`run_on_strand`).
 boost::asio::awaitable<Result<std::unique_ptr<EventSocket>>> connect_websocket(
     const HttpClientHandle& client, const LcuCredentials& credentials);
 

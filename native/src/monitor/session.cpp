@@ -16,6 +16,7 @@
 #include <boost/beast/websocket/error.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "lcu/connection_strand.hpp"
 #include "lcu/requests.hpp"
 #include "lcu/websocket.hpp"
 #include "models/json.hpp"
@@ -88,13 +89,11 @@ bool is_end_of_stream(const error_code& ec) {
   return ec == websocket::error::closed || ec == net::error::eof;
 }
 
-}  // namespace
-
-net::awaitable<std::optional<std::string>> run_session(EmitEvent emit, LcuState& state,
-                                                       LcuCredentials credentials) {
-  auto connected = co_await connect_websocket(state.client, credentials);
-  if (!connected) co_return connected.error();
-  std::unique_ptr<EventSocket> socket = std::move(connected.value());
+// The open session, on the socket's strand: subscribe, read, publish, then
+// follow the events.
+net::awaitable<std::optional<std::string>> follow_client(EmitEvent emit, LcuState& state,
+                                                         LcuCredentials credentials,
+                                                         std::unique_ptr<EventSocket> socket) {
   EventSocket& ws = *socket;
   // Champion-select sessions can be large; no frame is too big to be read.
   ws.read_message_max(0);
@@ -136,6 +135,18 @@ net::awaitable<std::optional<std::string>> run_session(EmitEvent emit, LcuState&
     const std::string_view text(static_cast<const char*>(data.data()), data.size());
     if (apply_event(working, text)) set_status(emit, state, working);
   }
+}
+
+}  // namespace
+
+net::awaitable<std::optional<std::string>> run_session(EmitEvent emit, LcuState& state,
+                                                       LcuCredentials credentials) {
+  auto connected = co_await connect_websocket(state.client, credentials);
+  if (!connected) co_return connected.error();
+  std::unique_ptr<EventSocket> socket = std::move(connected.value());
+  auto strand = socket->get_executor();
+  co_return co_await run_on_strand(
+      strand, follow_client(std::move(emit), state, std::move(credentials), std::move(socket)));
 }
 
 }  // namespace corvane

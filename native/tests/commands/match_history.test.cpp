@@ -71,6 +71,22 @@ TEST(MatchIds, SortsNewestFirstKeepingTies) {
             (std::vector<std::string>{"A_3", "A_1", "A_5", "A_2", "A_8", "A_6"}));
 }
 
+// Twenty games, as many as the client sends: enough for an unstable sort to
+// reorder equal creation times.
+TEST(MatchIds, TwentyGamesKeepTheClientsOrderWithinEqualCreationTimes) {
+  Json games = Json::array();
+  std::vector<std::string> newer;
+  std::vector<std::string> older;
+  for (int i = 0; i < 20; ++i) {
+    const bool is_newer = i % 3 == 0;
+    games.push_back(parse(game(R"("EUW1")", std::to_string(i), is_newer ? "7" : "3")));
+    (is_newer ? newer : older).push_back("EUW1_" + std::to_string(i));
+  }
+  std::vector<std::string> expected = newer;
+  expected.insert(expected.end(), older.begin(), older.end());
+  EXPECT_EQ(parse_match_ids(Json{{"games", {{"games", games}}}}), expected);
+}
+
 TEST(MatchIds, UnexpectedShapesGiveNothing) {
   for (const char* text :
        {R"([])", R"({})", R"(null)", R"({"games":[]})", R"({"games":{"games":{}}})",

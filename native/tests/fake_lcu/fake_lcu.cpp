@@ -100,6 +100,11 @@ Answer Answer::after(std::chrono::milliseconds wait) const {
   a.delay = wait;
   return a;
 }
+Answer Answer::after_interim(unsigned status) const {
+  Answer a = *this;
+  a.interim_statuses.push_back(status);
+  return a;
+}
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
@@ -132,6 +137,11 @@ std::string raw_head(unsigned status, const std::string& content_type, std::size
   std::string reason(http::obsolete_reason(static_cast<http::status>(status)));
   return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + content_type +
          "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+std::string interim_head(unsigned status) {
+  std::string reason(http::obsolete_reason(static_cast<http::status>(status)));
+  return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n\r\n";
 }
 
 std::string json_message(std::string_view text) {
@@ -222,8 +232,10 @@ struct FakeLcu::Impl {
     return rec;
   }
 
-  // Waits until the peer closes (or the server stops).
-  static asio::awaitable<void> hold(TlsStream& stream) {
+  // Waits until the peer closes (or the server stops), reading and dropping
+  // whatever it sends.
+  template <class Stream>
+  static asio::awaitable<void> hold(Stream& stream) {
     char sink[512];
     for (;;) {
       beast::error_code ec;
@@ -233,8 +245,17 @@ struct FakeLcu::Impl {
     }
   }
 
+  bool read_locked(const bool& which) {
+    std::lock_guard lock(mutex);
+    return which;
+  }
+
   asio::awaitable<void> serve(tcp::socket socket, Strand strand) {
     try {
+      if (read_locked(tls_stalled)) {
+        co_await hold(socket);
+        co_return;
+      }
       TlsStream stream(std::move(socket), tls);
       beast::error_code ec;
       co_await stream.async_handshake(asio::ssl::stream_base::server,
@@ -259,6 +280,10 @@ struct FakeLcu::Impl {
             refusal = refused_upgrade;
           }
           changed.notify_all();
+          if (read_locked(upgrades_stalled)) {
+            co_await hold(stream);
+            co_return;
+          }
           if (!authorized) refusal = 401;
           if (!refusal && req.target() != "/") refusal = 404;
           if (refusal) {
@@ -317,6 +342,12 @@ struct FakeLcu::Impl {
         if (answer.delay.count() > 0) {
           asio::steady_timer timer(strand, answer.delay);
           co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        }
+        for (unsigned status : answer.interim_statuses) {
+          std::string text = interim_head(status);
+          co_await asio::async_write(stream, asio::buffer(text),
+                                     asio::redirect_error(asio::use_awaitable, ec));
+          if (ec) co_return;
         }
         std::size_t sent = std::min(answer.sent_body_bytes, answer.body.size());
         switch (answer.kind) {
@@ -457,6 +488,8 @@ struct FakeLcu::Impl {
   std::vector<RecordedRequest> recorded;
   std::vector<RecordedRequest> upgrades;
   std::optional<unsigned> refused_upgrade;
+  bool upgrades_stalled = false;
+  bool tls_stalled = false;
   std::vector<std::string> texts;
   std::vector<std::weak_ptr<WsSession>> sessions;
   std::size_t accepted_websockets = 0;
@@ -530,6 +563,16 @@ std::vector<RecordedRequest> FakeLcu::upgrade_requests() const {
 void FakeLcu::refuse_upgrade(std::optional<unsigned> status) {
   std::lock_guard lock(impl_->mutex);
   impl_->refused_upgrade = status;
+}
+
+void FakeLcu::stall_upgrades(bool stall) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->upgrades_stalled = stall;
+}
+
+void FakeLcu::stall_tls(bool stall) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->tls_stalled = stall;
 }
 
 std::size_t FakeLcu::websocket_count() const {

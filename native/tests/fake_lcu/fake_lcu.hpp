@@ -25,6 +25,8 @@
 //   lcu.close_websocket();      // clean close handshake
 //   lcu.drop_websocket();       // TCP connection cut, no close frame
 //   lcu.refuse_upgrade(403);    // later upgrades answered 403 instead of 101
+//   lcu.stall_upgrades(true);   // later upgrades never answered
+//   lcu.stall_tls(true);        // later connections never get a TLS handshake
 //
 //   lcu.stop();                 // closes every connection; the port then refuses
 //
@@ -80,6 +82,7 @@ struct Answer {
   std::string content_type = "application/json";
   std::chrono::milliseconds delay{0};  // wait before anything is sent
   std::size_t sent_body_bytes = 0;
+  std::vector<unsigned> interim_statuses;  // 1xx heads sent before the answer's own head
 
   static Answer json(unsigned status, std::string body);
   static Answer close();
@@ -87,6 +90,8 @@ struct Answer {
   static Answer stall_body(unsigned status, std::string body, std::size_t sent_body_bytes);
   static Answer cut_body(unsigned status, std::string body, std::size_t sent_body_bytes);
   Answer after(std::chrono::milliseconds wait) const;
+  // The answer preceded by an interim head of `status` (100, 103, ...).
+  Answer after_interim(unsigned status) const;
 };
 
 struct RecordedRequest {
@@ -138,6 +143,8 @@ class FakeLcu {
   std::vector<RecordedRequest> upgrade_requests() const;
   // Later upgrades are answered with `status` (nothing: accepted again).
   void refuse_upgrade(std::optional<unsigned> status);
+  // Later upgrades get no answer at all; the connection stays open.
+  void stall_upgrades(bool stall);
   std::size_t websocket_count() const;       // websockets accepted so far
   std::size_t open_websocket_count() const;  // of those, still open
   bool wait_for_websockets(std::size_t count,
@@ -162,6 +169,10 @@ class FakeLcu {
   // closing notice.
   bool close_websocket_without_tls_notice();
   bool drop_websocket();  // the TCP connection is cut at once
+
+  // Later connections are accepted but get no TLS handshake: the server says
+  // nothing and keeps them open.
+  void stall_tls(bool stall);
 
   // Stops serving: every connection is closed and the port refuses. Idempotent.
   void stop();

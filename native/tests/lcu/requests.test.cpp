@@ -5,6 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <variant>
@@ -92,6 +93,10 @@ TEST_F(LcuRequestTest, OutcomeFollowsStatusAndBody) {
        Json::array({fffd + fffd + fffd + fffd + fffd})},
       {"valid utf-8 untouched", Answer::json(200, "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""),
        Json("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80")},
+      {"interim head, then the answer", Answer::json(200, "7").after_interim(100), Json(7)},
+      {"interim heads, then a failure",
+       Answer::json(404, R"({"message":"m"})").after_interim(100).after_interim(103),
+       std::string("404 m")},
       {"body cut short, success", Answer::cut_body(200, R"({"a":1})", 3), Json(nullptr)},
       {"body cut short, failure", Answer::cut_body(404, R"({"message":"m"})", 5),
        std::string("404 ")},
@@ -161,34 +166,36 @@ TEST_F(LcuRequestTest, WrongTokenGetsTheClientsRefusal) {
   EXPECT_EQ(outcome.error(), "401 Invalid credentials");
 }
 
-// Transport failures: prefix, the network layer's text, never the token, and
-// never later than the 2-second limit.
-TEST_F(LcuRequestTest, TransportFailuresAreUnreachable) {
+// The 2-second limit, whichever step it stops: the time-out text every time,
+// on several worker threads, among many requests at once.
+TEST_F(LcuRequestTest, TimeOutsGiveTheTimeOutTextInEveryStep) {
   struct Case {
     const char* name;
-    Answer answer;
-    bool times_out;
+    std::function<void()> arrange;
   };
   const Case cases[] = {
-      {"never answers", Answer::silent(), true},
-      {"answers too late", Answer::json(200, "1").after(5s), true},
-      {"closes without answering", Answer::close(), false},
+      {"no TLS handshake", [&] { lcu.stall_tls(true); }},
+      {"never answers", [&] { lcu.set_route("GET", "/t", Answer::silent()); }},
+      {"answers too late", [&] { lcu.set_route("GET", "/t", Answer::json(200, "1").after(5s)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    lcu.set_route("GET", "/t", c.answer);
-    auto start = std::chrono::steady_clock::now();
-    Result<Json> outcome = get("/t");
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    ASSERT_FALSE(outcome);
-    EXPECT_EQ(outcome.error().rfind("Client injoignable : ", 0), 0u) << outcome.error();
-    EXPECT_GT(outcome.error().size(), std::string("Client injoignable : ").size());
-    EXPECT_EQ(outcome.error().find(kToken), std::string::npos);
-    if (c.times_out) {
-      EXPECT_GE(elapsed, 1900ms);
-      EXPECT_LT(elapsed, 3500ms);
-    }
+    c.arrange();
+    test::expect_all_timed_out(
+        io.run_together(test::kTimeOutRepeats, [&](int) -> Await<Result<Json>> {
+          co_return co_await lcu_request(client, lcu.credentials(), HttpMethod::Get, "/t");
+        }));
+    lcu.stall_tls(false);
   }
+}
+
+TEST_F(LcuRequestTest, ClosingWithoutAnswerIsUnreachable) {
+  lcu.set_route("GET", "/t", Answer::close());
+  Result<Json> outcome = get("/t");
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().rfind("Client injoignable : ", 0), 0u) << outcome.error();
+  EXPECT_GT(outcome.error().size(), std::string("Client injoignable : ").size());
+  EXPECT_EQ(outcome.error().find(kToken), std::string::npos);
 }
 
 TEST_F(LcuRequestTest, LimitRunningOutDuringBodyCountsAsEmptyBody) {
@@ -200,7 +207,7 @@ TEST_F(LcuRequestTest, LimitRunningOutDuringBodyCountsAsEmptyBody) {
   Result<Json> ok = get("/ok");
   auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_GE(elapsed, 1900ms);
-  EXPECT_LT(elapsed, 3000ms);
+  EXPECT_LE(elapsed, 2500ms);
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(ok.value(), Json(nullptr));
   Result<Json> ko = get("/ko");

@@ -8,6 +8,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -34,7 +35,7 @@ class WebsocketTest : public test::ClientAgainstFake {
   }
 
   std::string read_text(EventSocket& socket) {
-    return io.run([&]() -> boost::asio::awaitable<std::string> {
+    return io.run_on(socket.get_executor(), [&]() -> boost::asio::awaitable<std::string> {
       boost::beast::flat_buffer buffer;
       co_await socket.async_read(buffer, boost::asio::use_awaitable);
       co_return boost::beast::buffers_to_string(buffer.data());
@@ -53,7 +54,7 @@ TEST_F(WebsocketTest, OpensWithAuthorizationAndCarriesFrames) {
   EXPECT_EQ(upgrades[0].header("Host"), "127.0.0.1:" + std::to_string(lcu.port()));
 
   EventSocket& ws = *socket.value();
-  io.run([&]() -> boost::asio::awaitable<bool> {
+  io.run_on(ws.get_executor(), [&]() -> boost::asio::awaitable<bool> {
     ws.text(true);
     co_await ws.async_write(boost::asio::buffer(std::string(R"([5,"OnJsonApiEvent_x"])")),
                             boost::asio::use_awaitable);
@@ -81,7 +82,7 @@ TEST_F(WebsocketTest, FixturePushesAndEndings) {
   ASSERT_TRUE(socket) << socket.error();
   EventSocket& ws = *socket.value();
   auto read = [&] {
-    return io.run([&]() -> Await<Read> {
+    return io.run_on(ws.get_executor(), [&]() -> Await<Read> {
       Read out;
       boost::beast::flat_buffer buffer;
       co_await ws.async_read(buffer,
@@ -110,7 +111,7 @@ TEST_F(WebsocketTest, FixturePushesAndEndings) {
   ASSERT_TRUE(second) << second.error();
   EventSocket& dropped = *second.value();
   ASSERT_TRUE(lcu.drop_websocket());
-  auto ec = io.run([&]() -> Await<boost::beast::error_code> {
+  auto ec = io.run_on(dropped.get_executor(), [&]() -> Await<boost::beast::error_code> {
     boost::beast::error_code out;
     boost::beast::flat_buffer buffer;
     co_await dropped.async_read(buffer,
@@ -163,6 +164,28 @@ TEST_F(WebsocketTest, FailuresToOpenAreUnreachable) {
     EXPECT_EQ(socket.error().rfind("Client injoignable : ", 0), 0u) << socket.error();
     EXPECT_NE(socket.error().find(c.expected_text), std::string::npos) << socket.error();
     EXPECT_EQ(socket.error().find(kToken), std::string::npos);
+  }
+}
+
+// The time limit, whichever step it stops: the time-out text every time, on
+// several worker threads, among many openings at once.
+TEST_F(WebsocketTest, OpeningsThatRunOutOfTimeGiveTheTimeOutText) {
+  struct Case {
+    const char* name;
+    std::function<void(bool)> stall;
+  };
+  const Case cases[] = {
+      {"no TLS handshake", [&](bool on) { lcu.stall_tls(on); }},
+      {"no answer to the upgrade", [&](bool on) { lcu.stall_upgrades(on); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.stall(true);
+    test::expect_all_timed_out(io.run_together(
+        test::kTimeOutRepeats, [&](int) -> Await<Result<std::unique_ptr<EventSocket>>> {
+          co_return co_await connect_websocket(client, lcu.credentials());
+        }));
+    c.stall(false);
   }
 }
 

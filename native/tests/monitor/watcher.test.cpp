@@ -142,6 +142,25 @@ TEST_F(WatcherTest, HoldsTheCredentialsForTheSessionAndPublishesWhyItEnded) {
   EXPECT_FALSE(current_credentials(*state));
 }
 
+TEST_F(WatcherTest, ClearsTheCredentialsBeforePublishingTheDisconnectedStatus) {
+  finder->running = true;
+  start();
+  EXPECT_EQ(status(0)["connected"], true);
+  finder->running = false;
+  {
+    // While the test holds the status store, the watcher can publish
+    // nothing; the credentials must go all the same.
+    std::lock_guard hold(state->status_mutex);
+    ASSERT_TRUE(lcu.close_websocket());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (current_credentials(*state) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(current_credentials(*state));
+  }
+  EXPECT_EQ(status(1)["connected"], false);
+}
+
 TEST_F(WatcherTest, ANormalCloseLeavesNoError) {
   finder->running = true;
   start();
