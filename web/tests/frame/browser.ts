@@ -7,6 +7,7 @@ import { extname, join, resolve, sep } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import type { AddressInfo } from 'node:net'
 import { chromium, type Browser } from 'playwright-core'
+import { afterAll, beforeAll, inject } from 'vitest'
 
 const mediaTypes: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
@@ -140,4 +141,34 @@ export function installFakeShell(options: FakeShellOptions): void {
     },
   }
   Object.assign(window, { __CORVANE_SHELL__: shell, __fakeShell: fake })
+}
+
+export interface ServedPage {
+  readonly browser: Browser
+  readonly url: string
+}
+
+// For one test file: the built page served and Chromium started before its
+// tests, both stopped after them.
+export function useServedPage(): ServedPage {
+  let browser: Browser | undefined
+  let server: PageServer | undefined
+  beforeAll(async () => {
+    server = await servePage(inject('pageDir'))
+    browser = await launchChromium()
+  })
+  afterAll(async () => {
+    await browser?.close()
+    await server?.close()
+  })
+  return {
+    get browser() {
+      if (!browser) throw new Error('Chromium has not started')
+      return browser
+    },
+    get url() {
+      if (!server) throw new Error('the page is not served')
+      return server.url
+    },
+  }
 }

@@ -1,7 +1,7 @@
 import { join } from 'node:path'
-import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest'
-import type { Browser, Page } from 'playwright-core'
-import { installFakeShell, launchChromium, screenshotDir, servePage, type FakeShellOptions, type PageServer } from './browser'
+import { describe, expect, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { installFakeShell, screenshotDir, useServedPage, type FakeShellOptions } from './browser'
 import type { LcuStatus } from '../../src/types/status'
 
 const summoner = {
@@ -21,25 +21,14 @@ const green = {
 const grey = { pill: ['border-slate-600', 'bg-slate-800/60', 'text-slate-400'], dot: 'bg-slate-500' }
 const waitingLines = ['Lance League of Legends et connecte-toi.', 'Corvane détecte le client automatiquement.']
 
-let browser: Browser
-let server: PageServer
-
-beforeAll(async () => {
-  server = await servePage(inject('pageDir'))
-  browser = await launchChromium()
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const served = useServedPage()
 
 async function open(shell: FakeShellOptions | null, hash = ''): Promise<Page> {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 820 } })
+  const page = await served.browser.newPage({ viewport: { width: 1280, height: 820 } })
   const failures: string[] = []
   page.on('pageerror', (error) => failures.push(error.message))
   if (shell) await page.addInitScript(installFakeShell, shell)
-  await page.goto(server.url + hash)
+  await page.goto(served.url + hash)
   await page.locator('header h1').waitFor()
   expect(failures).toEqual([])
   return page

@@ -6,9 +6,9 @@
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
-import type { Browser, Page, Route } from 'playwright-core'
-import { afterAll, beforeAll, expect, inject, test } from 'vitest'
-import { installFakeShell, launchChromium, screenshotDir, servePage, type PageServer } from '../../frame/browser'
+import type { Page, Route } from 'playwright-core'
+import { expect, test } from 'vitest'
+import { installFakeShell, screenshotDir, useServedPage } from '../../frame/browser'
 import { match, participant } from '../../fixtures/matches'
 import type { ChampSelect, LcuStatus } from '../../../src/types/status'
 import type { Build, Match, Participant, TierList } from '../../../src/types/service'
@@ -236,17 +236,7 @@ async function answerOutside(route: Route) {
   return route.fulfill({ status: 404, contentType: 'application/json', body: '{"error":"inconnu"}' })
 }
 
-let browser: Browser
-let server: PageServer
-
-beforeAll(async () => {
-  server = await servePage(inject('pageDir'))
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const served = useServedPage()
 
 const views = [
   { name: 'home', hash: '#/', status: lobby, ready: 'Dernières parties' },
@@ -257,12 +247,12 @@ const views = [
 ]
 
 async function open(view: (typeof views)[number], width: number, height: number): Promise<Page> {
-  const page = await browser.newPage({ viewport: { width, height } })
+  const page = await served.browser.newPage({ viewport: { width, height } })
   const failures: string[] = []
   page.on('pageerror', (error) => failures.push(error.message))
-  await page.route((url) => !url.href.startsWith(server.url), answerOutside)
+  await page.route((url) => !url.href.startsWith(served.url), answerOutside)
   await page.addInitScript(installFakeShell, { lcuStatus: { value: view.status }, commands })
-  await page.goto(server.url + view.hash)
+  await page.goto(served.url + view.hash)
   await page.getByText(view.ready, { exact: true }).first().waitFor()
   // The catalog has arrived (champion icons are shown) and every icon has loaded.
   await page.locator('img[src*="/img/champion/"]').first().waitFor()

@@ -2,9 +2,9 @@
 // router, and what only a browser shows (responsive columns, highlight colour,
 // ellipsis, badge size). The web service and the CDN are answered by routing
 // every request that leaves the page's own server.
-import type { Browser, Page, Route } from 'playwright-core'
-import { afterAll, beforeAll, expect, inject, test } from 'vitest'
-import { installFakeShell, launchChromium, servePage, type PageServer } from '../../frame/browser'
+import type { Page, Route } from 'playwright-core'
+import { expect, test } from 'vitest'
+import { installFakeShell, useServedPage } from '../../frame/browser'
 import { match, participant } from '../../fixtures/matches'
 import type { LcuStatus } from '../../../src/types/status'
 
@@ -28,17 +28,7 @@ const game = match({
   ],
 })
 
-let browser: Browser
-let server: PageServer
-
-beforeAll(async () => {
-  server = await servePage(inject('pageDir'))
-  browser = await launchChromium()
-})
-afterAll(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const served = useServedPage()
 
 async function answerOutside(route: Route) {
   const url = new URL(route.request().url())
@@ -60,7 +50,7 @@ async function answerOutside(route: Route) {
 }
 
 async function open(hash: string, width = 1280): Promise<{ page: Page; scripts: string[]; failures: string[] }> {
-  const page = await browser.newPage({ viewport: { width, height: 820 } })
+  const page = await served.browser.newPage({ viewport: { width, height: 820 } })
   const scripts: string[] = []
   const failures: string[] = []
   page.on('pageerror', (error) => failures.push(error.message))
@@ -69,9 +59,9 @@ async function open(hash: string, width = 1280): Promise<{ page: Page; scripts: 
     // "<module>-<hash>.js"; the hash may hold dashes too.
     if (name.endsWith('.js')) scripts.push(name.split('-')[0])
   })
-  await page.route((url) => !url.href.startsWith(server.url), answerOutside)
+  await page.route((url) => !url.href.startsWith(served.url), answerOutside)
   await page.addInitScript(installFakeShell, { lcuStatus: { value: signedIn } })
-  await page.goto(server.url + hash)
+  await page.goto(served.url + hash)
   return { page, scripts, failures }
 }
 
