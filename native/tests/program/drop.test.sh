@@ -9,13 +9,11 @@ program=$1 tool=$2 drag_source=$3 out=$4
 mkdir -p "$out"
 home=$(mktemp -d)
 pid="" source_pid=""
-# The view's helper processes outlive the program for a moment and may still
-# write into its home.
+source "$(dirname "$0")/remove_tree.sh"
 cleanup() {
   kill $pid $source_pid 2>/dev/null || true
   wait 2>/dev/null || true
-  for _ in $(seq 20); do rm -rf "$home" 2>/dev/null && return 0; sleep 0.25; done
-  return 0
+  remove_tree "$home"
 }
 trap cleanup EXIT
 

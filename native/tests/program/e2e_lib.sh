@@ -2,6 +2,7 @@
 # client's process name, the program under test and its window, pictures.
 # Source it after setting: program fake tool ca_dir out.
 
+source "$(dirname "${BASH_SOURCE[0]}")/remove_tree.sh"
 work=$(mktemp -d)
 fake_pid="" program_pid="" web_pid=""
 cleanup() {
@@ -9,13 +10,7 @@ cleanup() {
     [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
   done
   wait 2>/dev/null || true
-  # The view's helper processes may outlive the program for a moment and still
-  # write into its cache: clearing is retried until they are gone.
-  for _ in $(seq 50); do
-    rm -rf "$work" 2>/dev/null && return
-    sleep 0.1
-  done
-  rm -rf "$work"
+  remove_tree "$work"
 }
 trap cleanup EXIT
 mkdir -p "$out" "$work/client" "$work/home"

@@ -7,15 +7,10 @@ set -euo pipefail
 program=$1 tool=$2 out=$3
 mkdir -p "$out"
 home=$(mktemp -d)
-# The view's helper processes may outlive the program for a moment and still
-# write into its cache: clearing the home is retried until they are gone.
+source "$(dirname "$0")/remove_tree.sh"
 cleanup() {
   kill "$pid" 2>/dev/null || true
-  for _ in $(seq 50); do
-    rm -rf "$home" 2>/dev/null && return
-    sleep 0.1
-  done
-  rm -rf "$home"
+  remove_tree "$home"
 }
 trap cleanup EXIT
 
