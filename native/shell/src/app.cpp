@@ -282,7 +282,8 @@ class GtkHost final : public Host {
     if (event->width < config.min_width || event->height < config.min_height) {
       const int width = std::max(event->width, config.min_width);
       const int height = std::max(event->height, config.min_height);
-      gtk_window_resize(GTK_WINDOW(widget), width, height);
+      // Straight to the window system: a size asked of GTK would stay pending
+      // and could undo a later resize that arrives before GTK applies it.
       if (GdkWindow* native = gtk_widget_get_window(widget))
         gdk_window_resize(native, width, height);
     }

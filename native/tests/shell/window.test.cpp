@@ -308,6 +308,17 @@ std::optional<std::pair<int, int>> window_size(const std::string& id) {
   return std::pair{std::stoi(w[1]), std::stoi(h[1])};
 }
 
+// The view's helper processes may still write into the home for a moment
+// after the window app has ended: removing it is retried until they are gone.
+void remove_home(const fs::path& home) {
+  std::error_code error;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    fs::remove_all(home, error);
+    if (!error) return;
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
 class ShellWindow : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -325,7 +336,7 @@ class ShellWindow : public testing::Test {
     allowed_.reset();
     blocked_.reset();
     elsewhere_.reset();
-    fs::remove_all(home_);
+    remove_home(home_);
   }
   void SetUp() override {
     if (!report_) GTEST_FAIL() << "the page sent no report";
