@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "call_message.hpp"
 #include "core.hpp"
 #include "serve.hpp"
 
@@ -26,7 +28,7 @@ std::vector<std::string_view> injected_scripts();  // generated from the bridge 
 namespace {
 
 constexpr const char* kScheme = "corvane";
-constexpr const char* kHost = "localhost";
+constexpr std::string_view kPageOrigin = "corvane://localhost";  // the embedded page's
 constexpr const char* kChannel = "corvane";
 constexpr std::string_view kShellPrefix = "shell:";
 
@@ -48,6 +50,12 @@ struct GObjectRef {
   }
   T* get() const { return ptr; }
 };
+
+// Owns one user script reference.
+struct UserScriptUnref {
+  void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+};
+using UserScriptRef = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
 
 // The view's settings: no accelerated compositing. Without a GPU WebKit
 // composites in software, which makes every start and every redraw dearer
@@ -79,19 +87,16 @@ std::string js_string(std::string_view text) {
   }
 }
 
-// Whether `uri` is on the embedded page's origin (corvane://localhost, no
-// port, no user).
+// Whether `uri`, as the view reports it, is on the embedded page's origin:
+// "corvane://localhost" followed by "/", "?", "#" or nothing. The text is
+// compared as it stands, never decoded: the view takes an escaped host, a
+// port, a user or another case for another origin, without the bridge.
 bool is_embedded_page(const char* uri) {
   if (!uri) return false;
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return false;
-  const char* scheme = g_uri_get_scheme(parsed);
-  const char* host = g_uri_get_host(parsed);
-  const bool embedded = scheme && host && std::string_view(scheme) == kScheme &&
-                        std::string_view(host) == kHost && g_uri_get_port(parsed) == -1 &&
-                        g_uri_get_userinfo(parsed) == nullptr;
-  g_uri_unref(parsed);
-  return embedded;
+  const std::string_view text(uri);
+  if (!text.starts_with(kPageOrigin)) return false;
+  const auto rest = text.substr(kPageOrigin.size());
+  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
 // The answer envelope that the page's bridge reads: {"ok":…,"value":…}.
@@ -206,24 +211,24 @@ class GtkHost final : public Host {
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
-    GObjectRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    const std::string embedded_pages = page_origin() + "/*";
+    content_ = GObjectRef<WebKitUserContentManager>(webkit_user_content_manager_new());
+    // The engine's own filter, as a second guard: top frames of the page's
+    // origin only. What decides is the navigation rule (`offer_bridge`).
+    const std::string embedded_pages = std::string(kPageOrigin) + "/*";
     const gchar* const inject_into[] = {embedded_pages.c_str(), nullptr};
     for (auto script_text : detail::injected_scripts()) {
       const std::string source(script_text);
-      WebKitUserScript* script =
-          webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, inject_into, nullptr);
-      webkit_user_content_manager_add_script(content.get(), script);
-      webkit_user_script_unref(script);
+      bridge_scripts_.emplace_back(webkit_user_script_new(
+          source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, inject_into, nullptr));
     }
-    g_signal_connect(content.get(), "script-message-with-reply-received::corvane",
+    g_signal_connect(content_.get(), "script-message-with-reply-received::corvane",
                      G_CALLBACK(&GtkHost::on_message), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kChannel,
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), kChannel,
                                                                            nullptr);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                         "user-content-manager", content.get(), "settings",
+                                         "user-content-manager", content_.get(), "settings",
                                          view_settings().get(), nullptr));
     g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkHost::on_load_changed), this);
     keep_on_embedded_page();
@@ -242,15 +247,13 @@ class GtkHost final : public Host {
     gtk_widget_show_all(window_);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
 
-    const std::string uri = page_origin() + "/" + context_.window.url;
+    const std::string uri = std::string(kPageOrigin) + "/" + context_.window.url;
     webkit_web_view_load_uri(view_, uri.c_str());
   }
 
   std::string package_dir() const {
     return context_.identity.package_name.empty() ? "corvane" : context_.identity.package_name;
   }
-
-  static std::string page_origin() { return std::string(kScheme) + "://" + kHost; }
 
   void set_icon() {
     const auto& png = context_.window_icon_png;
@@ -326,12 +329,28 @@ class GtkHost final : public Host {
   }
 
   bool may_navigate_to(const char* uri) {
-    if (is_embedded_page(uri)) return true;
-    if (!foreign_page_.empty() && uri && foreign_page_ == uri) {
+    const bool embedded = is_embedded_page(uri);
+    if (!embedded) {
+      if (foreign_page_.empty() || !uri || foreign_page_ != uri) return false;
       foreign_page_.clear();
-      return true;
     }
-    return false;
+    offer_bridge(embedded);
+    return true;
+  }
+
+  // The bridge scripts go with the navigation that the shell lets through:
+  // they are in the view's content while it is headed for the embedded page,
+  // and out of it otherwise, so that only documents of that page get them.
+  void offer_bridge(bool embedded) {
+    if (embedded == bridge_offered_) return;
+    bridge_offered_ = embedded;
+    if (!embedded) {
+      webkit_user_content_manager_remove_all_scripts(content_.get());
+      return;
+    }
+    for (const auto& script : bridge_scripts_) {
+      webkit_user_content_manager_add_script(content_.get(), script.get());
+    }
   }
 
   // Over the view the shell takes the drag as a copy (when the source offers
@@ -402,35 +421,27 @@ class GtkHost final : public Host {
         [box](bool ok, std::string text) { box->send(ok, std::move(text)); });
     Responder responder(std::move(target));
 
-    std::string command;
-    Payload payload = nlohmann::json::object();
-    bool readable = false;
+    // The message is taken with its length, so that a NUL byte inside it
+    // stays part of it, and with the length of the page's own text, so that
+    // a conversion that stopped early (at a lone surrogate) shows.
+    std::optional<detail::Call> call;
     if (jsc_value_is_string(value)) {
-      char* text = jsc_value_to_string(value);
-      try {
-        auto message = nlohmann::json::parse(text);
-        if (message.is_object() && message.contains("command") && message["command"].is_string()) {
-          command = message["command"].get<std::string>();
-          if (message.contains("bytes") && message["bytes"].is_string()) {
-            const auto encoded = message["bytes"].get<std::string>();
-            gsize length = 0;
-            guchar* raw = g_base64_decode(encoded.c_str(), &length);
-            payload = std::vector<std::uint8_t>(raw, raw + length);
-            g_free(raw);
-          } else if (message.contains("args")) {
-            payload = std::move(message["args"]);
-          }
-          readable = true;
-        }
-      } catch (const nlohmann::json::exception&) {
+      GBytes* bytes = jsc_value_to_string_as_bytes(value);
+      JSCValue* length = jsc_value_object_get_property(value, "length");
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+      if (length && jsc_value_is_number(length)) {
+        call = detail::read_call(std::string_view(data ? data : "", size),
+                                 static_cast<std::size_t>(jsc_value_to_double(length)));
       }
-      g_free(text);
+      if (length) g_object_unref(length);
+      g_bytes_unref(bytes);
     }
-    if (!readable) {
+    if (!call) {
       responder.reject_message("appel illisible");
       return TRUE;
     }
-    self->dispatch(std::move(command), std::move(payload), responder);
+    self->dispatch(std::move(call->command), std::move(call->payload), responder);
     return TRUE;
   }
 
@@ -536,6 +547,9 @@ class GtkHost final : public Host {
   std::weak_ptr<AppCore> core_;
 
   GObjectRef<WebKitWebContext> web_context_;
+  GObjectRef<WebKitUserContentManager> content_;
+  std::vector<UserScriptRef> bridge_scripts_;
+  bool bridge_offered_ = false;
   GtkWidget* window_ = nullptr;    // owned by GTK
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::map<std::int64_t, Listener> listeners_;

@@ -42,6 +42,10 @@ Runtime::Runtime()
 }
 
 Runtime::~Runtime() {
+  stop();
+}
+
+void Runtime::stop() {
   workers_->guard.reset();
   io_.stop();
   for (auto& thread : workers_->threads) {
@@ -82,6 +86,9 @@ std::shared_ptr<void> AppCore::get_state(std::type_index type) {
 
 void AppCore::shutdown_runtime() {
   close_emits();
+  // The workers stop while the runtime can still be reached: a task that
+  // resumes meanwhile may still ask this core for it.
+  if (runtime_) runtime_->stop();
   // Destroying the runtime drops pending tasks, which may hold handles on
   // this core; the caller keeps its own reference alive meanwhile.
   runtime_.reset();

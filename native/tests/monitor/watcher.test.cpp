@@ -173,5 +173,26 @@ TEST_F(WatcherTest, ANormalCloseLeavesNoError) {
   EXPECT_FALSE(current_credentials(*state));
 }
 
+// Destroying the app stops its workers before the runtime goes, so a watcher
+// that resumes meanwhile still finds it. Each round lets the watcher go round
+// on its own for a moment after the test last heard of it, then destroys the
+// app in the middle of that.
+TEST(WatcherTeardown, TheAppMayGoWhileItsWatcherResumes) {
+  fake::FakeLcu lcu;
+  for (int round = 0; round < 200; ++round) {
+    auto finder = std::make_shared<ScriptedFinder>();
+    shell::testing::HeadlessApp app;
+    auto client = build_http_client(app.runtime().executor(), lcu.ca_pem());
+    ASSERT_TRUE(client) << client.error();
+    WatchOptions options;
+    options.pause = 0ms;
+    options.finder = [finder] { return (*finder)(); };
+    app.runtime().spawn(
+        watch_client(app.handle(), std::make_shared<LcuState>(client.value()), options));
+    ASSERT_TRUE(finder->wait_for_searches(3));
+    std::this_thread::sleep_for(std::chrono::microseconds(round % 10 * 100));
+  }
+}
+
 }  // namespace
 }  // namespace corvane

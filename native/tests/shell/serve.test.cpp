@@ -165,14 +165,15 @@ TEST(EmbeddedPage, KeysHashesAndContent) {
   const auto files = embedded_files();
   std::vector<std::string> keys;
   for (const auto& [key, bytes] : files.assets) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"/assets/app.js", "/assets/style.css", "/index.html"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"/assets/app.js", "/assets/foreign.js",
+                                            "/assets/style.css", "/foreign.html", "/index.html"}));
   // The policy allows exactly the scripts that the shell injects.
   std::vector<std::string> injected;
   for (auto script : shell::detail::injected_scripts()) injected.push_back(csp_hash(script));
   ASSERT_FALSE(injected.empty());
   EXPECT_EQ(files.csp_script_hashes, injected);
-  EXPECT_EQ(files.inline_script_hashes,
-            (std::map<std::string, std::vector<std::string>>{{"/index.html", {}}}));
+  EXPECT_EQ(files.inline_script_hashes, (std::map<std::string, std::vector<std::string>>{
+                                            {"/foreign.html", {}}, {"/index.html", {}}}));
   auto index = serve(files, "default-src 'self'", "/");
   ASSERT_TRUE(index);
   EXPECT_NE(index->body.find("<div id=\"app\"></div>"), std::string::npos);

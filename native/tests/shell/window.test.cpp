@@ -21,6 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,8 +34,8 @@
 
 #include "shell/shell.hpp"
 
-#if !defined(SHELL_WINDOW_APP) || !defined(DRAG_SOURCE)
-#error "SHELL_WINDOW_APP and DRAG_SOURCE must name the test programs"
+#if !defined(SHELL_WINDOW_APP) || !defined(DRAG_SOURCE) || !defined(SHELL_TEST_PAGE)
+#error "SHELL_WINDOW_APP, DRAG_SOURCE and SHELL_TEST_PAGE must name the test programs and page"
 #endif
 
 namespace {
@@ -43,27 +45,11 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 using namespace std::chrono_literals;
 
-// What a page of another origin tries once it is in the window: it calls the
-// program and the shell's event subscription straight through the message
-// channel, and sends the answers home.
-constexpr const char* kForeignPage = R"(<!doctype html>
-<script>
-  const post = (message) => {
-    try {
-      return window.webkit.messageHandlers.corvane
-        .postMessage(JSON.stringify(message))
-        .then((reply) => reply, (error) => 'failed: ' + error);
-    } catch (error) {
-      return Promise.resolve('failed: ' + error);
-    }
-  };
-  (async () => {
-    const result = { shell: typeof window.__CORVANE_SHELL__ };
-    result.echo = await post({ command: 'echo', args: { x: 1 } });
-    result.listen = await post({ command: 'shell:event|listen', args: { event: 'alive', handler: 1 } });
-    fetch('/result?' + encodeURIComponent(JSON.stringify(result)));
-  })();
-</script>)";
+// A file of the test page, which the test's server also serves.
+std::string page_file(const std::string& path) {
+  std::ifstream in(fs::path(SHELL_TEST_PAGE) / path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A plain HTTP server on 127.0.0.1 that answers every GET and records the
 // request targets. Each connection has a thread of its own: the view may open
@@ -135,9 +121,12 @@ class HttpServer {
     }
     std::string type = "text/plain";
     std::string body = "served";
-    if (request.find("/foreign.html") != std::string::npos) {
+    if (request.starts_with("GET /foreign.html")) {
       type = "text/html";
-      body = kForeignPage;
+      body = page_file("foreign.html");
+    } else if (request.starts_with("GET /assets/foreign.js")) {
+      type = "text/javascript";
+      body = page_file("assets/foreign.js");
     } else if (request.find("/script.js") != std::string::npos) {
       type = "text/javascript";
       body = "window.externalRan = true;";
@@ -339,7 +328,11 @@ class ShellWindow : public testing::Test {
     remove_home(home_);
   }
   void SetUp() override {
-    if (!report_) GTEST_FAIL() << "the page sent no report";
+    // A page that left the window may have reported from where it went.
+    if (!report_) {
+      GTEST_FAIL() << "the page sent no report; requests to the allowed server: "
+                   << nlohmann::json(allowed_->targets());
+    }
     ASSERT_FALSE(report_->contains("crashed")) << report_->dump();
   }
   const nlohmann::json& report() const { return *report_; }
@@ -456,6 +449,38 @@ TEST_F(ShellWindow, ThePageNeverLeavesTheWindow) {
   for (const auto& target : elsewhere_->targets()) {
     EXPECT_FALSE(target.starts_with("/leave-")) << "the page left for " << target;
   }
+  // Hosts of the page's scheme that are another origin: a page there would
+  // report to the allowed server.
+  EXPECT_EQ(report()["foreignPages"].size(), 7u);
+  for (const auto& target : allowed_->targets()) {
+    EXPECT_FALSE(target.starts_with("/result/leave-")) << "the page left for " << target;
+  }
+}
+
+// Calls sent straight through the message channel, as no bridge would send
+// them: each unreadable one is refused and never dispatched, and the program
+// goes on (the page reports after them).
+TEST_F(ShellWindow, CallsAreReadWholeAndBounded) {
+  auto nested = [](int depth) {
+    nlohmann::json value = 0;
+    for (int i = 0; i < depth; ++i) value = nlohmann::json::array({value});
+    return value;
+  };
+  const auto unreadable = answer(false, "appel illisible");
+  const std::vector<std::pair<std::string, nlohmann::json>> cases = {
+      {"nulAfterCall", unreadable},
+      {"badBase64", unreadable},
+      {"unpaddedBase64", unreadable},
+      {"base64", answer(true, {{"raw", {0, 7}}})},
+      {"deepEmit", unreadable},
+      {"deepCommand", unreadable},
+      {"pastTheBound", unreadable},
+      {"atTheBound", answer(true, {{"deep", nested(254)}}).dump()},
+      {"loneSurrogateAfterCall", unreadable},
+      {"loneSurrogate", unreadable},
+  };
+  const auto& raw = report()["raw"];
+  for (const auto& [key, expected] : cases) EXPECT_EQ(raw[key], expected) << key;
 }
 
 // Drags `uri` from a drag source onto the middle of the window, as a user
@@ -512,22 +537,35 @@ TEST_F(ShellWindow, DropsOnTheWindowStayWithTheShell) {
   for (const auto& target : elsewhere_->targets()) EXPECT_NE(target, "/dropped-link");
 }
 
+// Pages of other origins, each loaded into the window past its navigation
+// rule in turn: a page of the test's server, and the test page's own
+// foreign.html under hosts of the page's scheme that are not the embedded
+// page's, at the addresses the view gives for them (the page reports those).
 TEST_F(ShellWindow, AForeignPageInTheWindowCanCallNothing) {
+  const std::vector<std::string> cases = {"http",      "escapedLetter", "escapedHost", "fullWidth",
+                                          "upperCase", "trailingDot",   "port",        "user"};
   const fs::path home = home_ / "foreign";
   fs::create_directories(home);
   auto app = start_window_app(home, *allowed_, *blocked_, *elsewhere_);
-  ASSERT_TRUE(report_of(*app));
-  app->send("foreign " + elsewhere_->origin() + "/foreign.html");
-  const auto sent = elsewhere_->wait_for_target("/result?", 30s);
-  ASSERT_TRUE(sent) << "the foreign page sent nothing; requests: "
-                    << nlohmann::json(elsewhere_->targets());
-  const auto result = nlohmann::json::parse(percent_decoded(sent->substr(8)));
-  EXPECT_EQ(result["shell"], "undefined") << "the bridge script was given to a foreign page";
-  const std::vector<std::pair<std::string, std::string>> calls = {{"echo", "echo"},
-                                                                  {"listen", "shell:event|listen"}};
-  for (const auto& [key, command] : calls) {
-    const auto reply = nlohmann::json::parse(result[key].get<std::string>(), nullptr, false);
-    EXPECT_EQ(reply, answer(false, shell::texts::not_allowed(command))) << result[key];
+  const auto own = report_of(*app);
+  ASSERT_TRUE(own);
+  for (const auto& name : cases) {
+    const auto& pages = (*own)["foreignPages"];
+    ASSERT_TRUE(name == "http" || pages.contains(name)) << name;
+    const std::string page =
+        name == "http" ? elsewhere_->origin() + "/foreign.html" : pages[name].get<std::string>();
+    app->send("foreign " + page + "?home=" + allowed_->origin() + "&case=" + name);
+    const auto sent = allowed_->wait_for_target("/result/" + name + "?", 30s);
+    ASSERT_TRUE(sent) << name << ": the foreign page sent nothing; requests: "
+                      << nlohmann::json(allowed_->targets());
+    const auto result = nlohmann::json::parse(percent_decoded(sent->substr(sent->find('?') + 1)));
+    EXPECT_EQ(result["shell"], "undefined") << name << ": the bridge script was given to it";
+    const std::vector<std::pair<std::string, std::string>> calls = {
+        {"echo", "echo"}, {"listen", "shell:event|listen"}};
+    for (const auto& [key, command] : calls) {
+      const auto reply = nlohmann::json::parse(result[key].get<std::string>(), nullptr, false);
+      EXPECT_EQ(reply, answer(false, shell::texts::not_allowed(command))) << name << ": " << result;
+    }
   }
   app->send("close");
   EXPECT_EQ(app->wait_exit(20s), 0);

@@ -36,6 +36,9 @@
 
 namespace shell {
 
+class AppCore;  // the shell's internals, shared by every handle
+class AppHandle;
+
 // Worker threads for tasks and all network I/O, plus a separate pool for
 // blocking jobs. Lives as long as the application.
 class Runtime {
@@ -82,14 +85,16 @@ class Runtime {
   }
 
  private:
+  friend class AppCore;
+  // Stops the workers and the blocking pool and waits for them; pending
+  // tasks stay queued until the runtime is destroyed. Idempotent.
+  void stop();
+
   boost::asio::io_context io_;
   boost::asio::thread_pool blocking_;
   struct Workers;
   std::unique_ptr<Workers> workers_;
 };
-
-class AppCore;  // the shell's internals, shared by every handle
-class AppHandle;
 
 namespace testing {
 void load_foreign_page(const AppHandle& app, std::string uri);

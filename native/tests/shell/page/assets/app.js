@@ -94,6 +94,45 @@ async function run() {
   await timeout(200);
   results.violations = violations;
 
+  // Calls that the bridge never sends, straight through the message channel.
+  const channel = window.webkit.messageHandlers.corvane;
+  const raw = (text) =>
+    channel.postMessage(text).then((reply) => JSON.parse(reply), (error) => 'failed: ' + error);
+  const nested = (depth) => '['.repeat(depth) + '0' + ']'.repeat(depth);
+  // The call's own object and its "args" are two levels of the bound.
+  const echoNested = (depth) => raw('{"command":"echo","args":{"deep":' + nested(depth) + '}}');
+  results.raw = {
+    nulAfterCall: await raw('{"command":"echo","args":{"a":1}}\u0000{"ignored":'),
+    badBase64: await raw('{"command":"echo","bytes":"!!!not base64***"}'),
+    unpaddedBase64: await raw('{"command":"echo","bytes":"AAc"}'),
+    base64: await raw('{"command":"echo","bytes":"AAc="}'),
+    deepEmit: await raw(
+      '{"command":"shell:event|emit","args":{"event":"deep","payload":' + nested(100000) + '}}'
+    ),
+    deepCommand: await echoNested(200000),
+    pastTheBound: await echoNested(255),
+    // As text: the report is itself a call, within the bound.
+    atTheBound: await echoNested(254).then((reply) => JSON.stringify(reply)),
+    loneSurrogateAfterCall: await raw('{"command":"echo","args":{"a":1}}\ud800'),
+    loneSurrogate: await raw('{"command":"echo","args":{"s":"a\ud800"}}')
+  };
+
+  // Addresses of the page's scheme that are another origin, as the view
+  // reports them: the window must never show them.
+  const foreignHosts = {
+    escapedLetter: 'corvane://local%68ost',
+    escapedHost: 'corvane://%6C%6F%63%61%6C%68%6F%73%74',
+    fullWidth: 'corvane://\uff4cocalhost',
+    upperCase: 'corvane://LOCALHOST',
+    trailingDot: 'corvane://localhost.',
+    port: 'corvane://localhost:1420',
+    user: 'corvane://user@localhost'
+  };
+  results.foreignPages = {};
+  for (const [name, host] of Object.entries(foreignHosts)) {
+    results.foreignPages[name] = new URL(host + '/foreign.html').href;
+  }
+
   // Leaving the page, one way after the other: each is refused.
   const away = config.elsewhere;
   const click = (href, target) => {
@@ -113,7 +152,10 @@ async function run() {
       refresh.httpEquiv = 'refresh';
       refresh.content = '0;url=' + away + '/leave-redirect';
       document.head.appendChild(refresh);
-    }
+    },
+    ...Object.entries(results.foreignPages).map(([name, page]) => () => {
+      location.href = page + '?home=' + encodeURIComponent(config.allowed) + '&case=leave-' + name;
+    })
   ];
   for (const attempt of attempts) {
     attempt();
